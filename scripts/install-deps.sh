@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git libspdlog-dev libfmt-dev libhidapi-dev libudev-dev
-          libgtest-dev libgmock-dev libbenchmark-dev util-linux binutils)
+          libgtest-dev libgmock-dev libbenchmark-dev util-linux binutils
+          clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

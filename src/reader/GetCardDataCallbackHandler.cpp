@@ -228,9 +228,8 @@ void GetCardDataCallbackHandler::PollOnce(Run& run) {
             return;
         }
         if (card.bitCount == 0) {
-            // Bytes without a bit count are a torn read, not a card: a feature-report reader is
-            // asked for the bit count and then for the bytes, and a card can arrive in between.
-            // Queued, it would reach subscribers with no bits and then again whole.
+            // Bytes without a bit count are no card. The feature-report read returns the one a
+            // card arriving mid-read leaves as empty; a reader that answers so itself is kept out too.
             return;
         }
         if (card == lastCard_) {

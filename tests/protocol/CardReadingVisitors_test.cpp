@@ -293,16 +293,18 @@ protected:
     TavTest::SimulatedFacade facade_{frontEnd_, 1};
 };
 
-TEST_F(FeatureReportCardReadingTest, ACardReadIsTheBitCountThenTheCardBytes) {
+// The bit count is asked for again after the bytes: the same count says the card stayed.
+TEST_F(FeatureReportCardReadingTest, ACardReadIsTheBitCountThenTheCardBytesThenTheBitCountAgain) {
     struct ReadCase {
         GetCardDataSizeParameters size;
         std::vector<Bytes> phrases;
         std::size_t cardBytes;
     };
     const ReadCase cases[] = {
-        {GetCardDataSizeParameters::Short, {Phrase({0x8E}), Phrase({0x8F})}, 8},
+        {GetCardDataSizeParameters::Short, {Phrase({0x8E}), Phrase({0x8F}), Phrase({0x8E})}, 8},
         {GetCardDataSizeParameters::Long,
-         {Phrase({0x8E}), Phrase({0x8D, 0}), Phrase({0x8D, 1}), Phrase({0x8D, 2}), Phrase({0x8D, 3})},
+         {Phrase({0x8E}), Phrase({0x8D, 0}), Phrase({0x8D, 1}), Phrase({0x8D, 2}), Phrase({0x8D, 3}),
+          Phrase({0x8E})},
          25},
     };
     for (const ReadCase& read : cases) {
@@ -352,7 +354,8 @@ TEST_F(FeatureReportCardReadingTest, CardBytesNeedABufferOfThirtyTwoBytes) {
     EXPECT_EQ(bitCount, 200) << "the card is still there to read";
 }
 
-TEST_F(FeatureReportCardReadingTest, QueuedIdCarriesTheFlagsInItsLastPhrase) {
+// A read that shows an id asks for its first part again after the last, to see the queue unchanged.
+TEST_F(FeatureReportCardReadingTest, QueuedIdCarriesTheFlagsInItsLastPartThenReadsItsFirstAgain) {
     {
         auto model = reader_.Model();
         const Bytes id = CardBytes(32);
@@ -363,7 +366,8 @@ TEST_F(FeatureReportCardReadingTest, QueuedIdCarriesTheFlagsInItsLastPhrase) {
     TavProtocol::QueuedIdInformation queued{};
     ASSERT_FALSE(facade_->GetQueuedId({0x5A}, queued).HasException);
     EXPECT_THAT(frontEnd_.ReceivedBytes(), ElementsAre(Phrase({0x8C, 2, 0}), Phrase({0x8C, 2, 1}), Phrase({0x8C, 2, 2}),
-                                                       Phrase({0x8C, 2, 3}), Phrase({0x8C, 2, 4, 0x5A})));
+                                                       Phrase({0x8C, 2, 3}), Phrase({0x8C, 2, 4, 0x5A}),
+                                                       Phrase({0x8C, 2, 0})));
     EXPECT_EQ(Bytes(queued.Data, queued.Data + 32), CardBytes(32));
     EXPECT_EQ(queued.LastByte, 0x42);
 }
@@ -489,7 +493,10 @@ TEST_F(SerialBinaryCardReadingTest, QueuedIdAnalyzerAndSupportedCards) {
     ProtocolCommandResult result = facade_->GetQueuedId({0x03}, queued);
     ASSERT_FALSE(result.HasException) << result.Message;
     EXPECT_EQ(Bytes(queued.Data, queued.Data + 25), CardBytes(25));
-    EXPECT_EQ(frontEnd_.ReceivedBytes().back(), (Bytes{0xFA, 0x0C, 0x02, 0x04, 0x03}));
+    const std::vector<Bytes> phrases = frontEnd_.ReceivedBytes();
+    ASSERT_EQ(phrases.size(), 6U);
+    EXPECT_EQ(phrases[4], (Bytes{0xFA, 0x0C, 0x02, 0x04, 0x03}));
+    EXPECT_EQ(phrases[5], (Bytes{0xFA, 0x0C, 0x02, 0x00, 0x00}));
 
     TavProtocol::CardAnalyzerStatus status = 0;
     result = facade_->GetCardAnalyzerStatus(status);

@@ -126,24 +126,28 @@ TEST(ProtocolFacadeThreadedTest, NoPhrasesOfTwoOperationsInterleaveAtTheReader) 
     }
     EXPECT_EQ(failures, 0);
 
-    // Each operation starts with its own first phrase and runs through its whole sequence.
-    const std::vector<std::vector<uint8_t>> payloadRead = {{0x8E, 0, 0, 0, 0, 0, 0, 0},
-                                                           {0x8D, 0, 0, 0, 0, 0, 0, 0},
-                                                           {0x8D, 1, 0, 0, 0, 0, 0, 0},
-                                                           {0x8D, 2, 0, 0, 0, 0, 0, 0},
-                                                           {0x8D, 3, 0, 0, 0, 0, 0, 0}};
+    // Each operation starts with its own first phrase and runs through its whole sequence: a card
+    // read asks for the bit count again after the bytes; the queue is empty, so its read is five parts.
+    const std::vector<std::vector<uint8_t>> payloadRead = {{0x8E, 0, 0, 0, 0, 0, 0, 0}, {0x8D, 0, 0, 0, 0, 0, 0, 0},
+                                                           {0x8D, 1, 0, 0, 0, 0, 0, 0}, {0x8D, 2, 0, 0, 0, 0, 0, 0},
+                                                           {0x8D, 3, 0, 0, 0, 0, 0, 0}, {0x8E, 0, 0, 0, 0, 0, 0, 0}};
     const std::vector<std::vector<uint8_t>> received = frontEnd.ReceivedBytes();
-    ASSERT_EQ(received.size(), static_cast<size_t>(kThreads * kOperations * 5));
-    for (size_t start = 0; start < received.size(); start += 5) {
+    ASSERT_EQ(received.size(), static_cast<size_t>(kThreads * kOperations / 2 * (payloadRead.size() + 5)));
+    for (size_t start = 0; start < received.size();) {
         SCOPED_TRACE(start);
         if (received[start][0] == 0x8E) {
-            EXPECT_EQ(std::vector(received.begin() + start, received.begin() + start + 5), payloadRead);
+            ASSERT_LE(start + payloadRead.size(), received.size());
+            EXPECT_EQ(std::vector(received.begin() + start, received.begin() + start + payloadRead.size()),
+                      payloadRead);
+            start += payloadRead.size();
             continue;
         }
+        ASSERT_LE(start + 5, received.size());
         for (uint8_t part = 0; part < 5; ++part) {
             const std::vector<uint8_t>& phrase = received[start + part];
             EXPECT_EQ(std::vector(phrase.begin(), phrase.begin() + 3), (std::vector<uint8_t>{0x8C, 2, part}));
         }
+        start += 5;
     }
 }
 

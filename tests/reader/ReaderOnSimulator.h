@@ -16,6 +16,7 @@
 #include "sim/FeatureReportFrontEnd.h"
 #include "sim/SerialBinaryFrontEnd.h"
 #include "sim/SimulatedReader.h"
+#include "sim/TearingFrontEnd.h"
 #include "support/InProcessTransport.h"
 #include "support/ScopedTransportOverride.h"
 #include "support/Wire.h"
@@ -75,6 +76,7 @@ public:
                                                 sim, wire == Wire::Mfp24 ? TavSim::Mfp24Commands()
                                                                          : TavSim::FeatureReportCommands())),
           serial_(wire == Wire::SerialBinary ? std::make_unique<TavSim::SerialBinaryFrontEnd>(sim) : nullptr),
+          tearing_(hid_ ? static_cast<TavSim::FrontEnd&>(*hid_) : static_cast<TavSim::FrontEnd&>(*serial_), sim),
           override_([this](const TavCommon::ReaderDefinition& definition) {
               return std::make_unique<InProcessTransport>(FrontEnd(), definition);
           }) {}
@@ -110,9 +112,10 @@ public:
         handle = nullptr;
     }
 
-    TavSim::FrontEnd& FrontEnd() {
-        return hid_ ? static_cast<TavSim::FrontEnd&>(*hid_) : static_cast<TavSim::FrontEnd&>(*serial_);
-    }
+    // What the reader is reached through: the wire's front end behind the tearing one, which
+    // passes everything through until a test arms it.
+    TavSim::FrontEnd& FrontEnd() { return tearing_; }
+    TavSim::TearingFrontEnd& Tearing() { return tearing_; }
     std::vector<std::vector<uint8_t>> Phrases() const { return hid_ ? hid_->ReceivedBytes() : serial_->ReceivedBytes(); }
     void ClearPhrases() { hid_ ? hid_->ClearReceived() : serial_->ClearReceived(); }
     void InjectFault(TavSim::FaultTrigger trigger, TavSim::Fault fault, int times = TavSim::FaultPlan::kEveryTime) {
@@ -132,6 +135,7 @@ private:
     Wire wire_;
     std::unique_ptr<TavSim::FeatureReportFrontEnd> hid_;
     std::unique_ptr<TavSim::SerialBinaryFrontEnd> serial_;
+    TavSim::TearingFrontEnd tearing_;
     ScopedTransportOverride override_;
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tavelin/ElvarinException.h"
@@ -316,6 +317,26 @@ TEST_F(FeatureReportCardReadingTest, ACardReadIsTheBitCountThenTheCardBytesThenT
         EXPECT_EQ(frontEnd_.ReceivedBytes(), read.phrases);
         EXPECT_EQ(payload.BitCount, 200);
         EXPECT_EQ(Bytes(payload.CardData, payload.CardData + 32), Padded(CardBytes(read.cardBytes), 32));
+    }
+}
+
+// A poll of an empty reader is the common read: it costs no phrase beyond the count and the bytes.
+TEST_F(FeatureReportCardReadingTest, AnEmptyReadIsTheBitCountThenTheCardBytesOnly) {
+    reader_.Model()->presentedCards.clear();
+    const std::pair<GetCardDataSizeParameters, std::vector<Bytes>> cases[] = {
+        {GetCardDataSizeParameters::Short, {Phrase({0x8E}), Phrase({0x8F})}},
+        {GetCardDataSizeParameters::Long,
+         {Phrase({0x8E}), Phrase({0x8D, 0}), Phrase({0x8D, 1}), Phrase({0x8D, 2}), Phrase({0x8D, 3})}},
+    };
+    for (const auto& [size, phrases] : cases) {
+        SCOPED_TRACE(static_cast<int>(size));
+        frontEnd_.ClearReceived();
+        TavProtocol::CardReadPayload payload;
+        std::memset(&payload, 0x77, sizeof payload);
+        ASSERT_FALSE(facade_->GetCardReadPayload(size, payload).HasException);
+        EXPECT_EQ(frontEnd_.ReceivedBytes(), phrases);
+        EXPECT_EQ(payload.BitCount, 0);
+        EXPECT_EQ(Bytes(payload.CardData, payload.CardData + 32), Bytes(32, 0));
     }
 }
 

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +129,11 @@ class TornCardRead : public ::testing::TestWithParam<CardTear> {
 protected:
     void SetUp() override {
         reader_ = &simulated_.OpenInitialised();
+        ArmTear();
+    }
+
+    // The reader holds the first card, and the next read's chosen reply changes it.
+    void ArmTear() {
         Hold(*simulated_.sim.Model(), GetParam().before);
         simulated_.Tearing().TearAfter(GetParam().after, [then = GetParam().then](TavSim::DeviceModel& model) {
             Hold(model, then);
@@ -159,9 +166,7 @@ TEST_P(TornCardRead, AHostsReadIsNoCardOrOneWholeCard) {
     EXPECT_EQ(HostRead(simulated_.handle, GetParam().size), Whole(GetParam().then, GetParam().size));
 
     // The classes' read is the same read.
-    Hold(*simulated_.sim.Model(), GetParam().before);
-    simulated_.Tearing().TearAfter(GetParam().after,
-                                   [then = GetParam().then](TavSim::DeviceModel& model) { Hold(model, then); });
+    ArmTear();
     Tav::CardData card;
     reader_->GetCardData(card, GetParam().size);
     ASSERT_TRUE(simulated_.Tearing().Torn());

@@ -228,8 +228,8 @@ void GetCardDataCallbackHandler::PollOnce(Run& run) {
             return;
         }
         if (card.bitCount == 0) {
-            // Bytes without a bit count are no card. The feature-report read returns the one a
-            // card arriving mid-read leaves as empty; a reader that answers so itself is kept out too.
+            // Bytes without a bit count are no card. A feature-report read already turns a card
+            // that arrived mid-read into an empty read; this keeps out a reader that answers so.
             return;
         }
         if (card == lastCard_) {

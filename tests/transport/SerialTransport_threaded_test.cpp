@@ -142,6 +142,9 @@ TEST_F(SerialLineSettlingTest, AnUnreadableReplyMakesTheNextPhraseWaitForItsRest
 }
 
 TEST_F(SerialLineSettlingTest, ALineThatNeverGoesQuietFailsThePhraseUnsent) {
+    // A window of 400 ms: a loaded machine can hold the writer's 5 ms beat up for a 100 ms window
+    // (seen), which would read as a quiet line; the limit of 1 s still spans more than two windows.
+    transport_.setReceiveDelayMs(400);
     EXPECT_TRUE(transport_.receive(payload_).empty());
     Clock::duration elapsed{};
     {

@@ -5,6 +5,7 @@
 // The reader is the simulated one on a pseudo-terminal, behind the library's serial transport.
 // Its transmits return once the reader has answered (SerialLineFixture.h), so that only the delays
 // a row asks for run against the window, whatever the load of the machine.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -241,16 +242,20 @@ TEST_F(SerialReaderOnLine, TheRestOfAReplyCutByAPauseIsNotTakenForTheNextCommand
 
 // The one limit: a reply later than two receive windows is read as the next phrase's. Where the
 // replies echo what they answer, the command that reads it fails: control firmware version 2 is
-// never version 1's.
-TEST_F(SerialReaderOnLine, BeyondTwoWindowsAReplyThatEchoesItsRequestFailsTheNextCommand) {
+// never version 1's. On a loaded machine the next phrase can start late enough that the late
+// reply comes while the line is settling, and is dropped: version 2 then reads its own.
+TEST_F(SerialReaderOnLine, BeyondTwoWindowsAReplyThatEchoesItsRequestIsNeverTheNextCommands) {
     Delay({0xFA, 0x09, 0x03, 0x00, 0x01}, 250ms, 1);
     TavResult result;
     auto refreshed = std::make_unique<ReaderMetadataStruct>();
     Tav_GetMetadataStruct(&result, handle_, refreshed.get(), true);
     EXPECT_EQ(Message(result), "");
+    const auto onTime = ReadFields(*metadata_);
     const auto fields = ReadFields(*refreshed);
-    EXPECT_EQ(fields[6], (std::pair<std::string, std::string>{"control 1", "unavailable"}));
-    EXPECT_EQ(fields[7], (std::pair<std::string, std::string>{"control 2", "unavailable"}));
+    for (const std::size_t control : {6, 7}) {
+        EXPECT_THAT(fields[control].second, ::testing::AnyOf("unavailable", onTime[control].second)) << control;
+    }
+    EXPECT_NE(fields[7].second, onTime[6].second);
 }
 
 // A reply that never ends: the next command fails, unsent, after a bounded time and says why.

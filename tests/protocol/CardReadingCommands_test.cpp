@@ -82,9 +82,9 @@ TEST(CardReadingCommandsTest, EachCommandSendsItsPhrasesAndDecodesTheReply) {
          {Phrase({0x8E})}},
         {"queued id",
          [](auto& model) {
-             std::iota(model.queuedId.begin(), model.queuedId.end(), uint8_t{0x40});
-             model.queuedIdValue = {0xA1, 0xB2, 0xC3, 0xD4};
-             model.queuedIdLastByte = 0xEE;
+             TavSim::QueuedCardId id{{}, {0xA1, 0xB2, 0xC3, 0xD4}, 0xEE};
+             std::iota(id.id.begin(), id.id.end(), uint8_t{0x40});
+             model.queuedIds = {id};
          },
          [](auto& transport) {
              GetQueuedIdWithFeatureReportProtocol command(0x5A);

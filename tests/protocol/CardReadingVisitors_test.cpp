@@ -375,20 +375,18 @@ TEST_F(FeatureReportCardReadingTest, CardBytesNeedABufferOfThirtyTwoBytes) {
     EXPECT_EQ(bitCount, 200) << "the card is still there to read";
 }
 
-// A read that shows an id asks for its first part again after the last, to see the queue unchanged.
-TEST_F(FeatureReportCardReadingTest, QueuedIdCarriesTheFlagsInItsLastPartThenReadsItsFirstAgain) {
+TEST_F(FeatureReportCardReadingTest, QueuedIdCarriesTheFlagsInItsLastPhrase) {
     {
         auto model = reader_.Model();
-        const Bytes id = CardBytes(32);
-        std::copy(id.begin(), id.end(), model->queuedId.begin());
-        model->queuedIdValue = {0xDE, 0xAD, 0xBE, 0xEF};
-        model->queuedIdLastByte = 0x42;
+        TavSim::QueuedCardId id{{}, {0xDE, 0xAD, 0xBE, 0xEF}, 0x42};
+        const Bytes bytes = CardBytes(32);
+        std::copy(bytes.begin(), bytes.end(), id.id.begin());
+        model->queuedIds = {id};
     }
     TavProtocol::QueuedIdInformation queued{};
     ASSERT_FALSE(facade_->GetQueuedId({0x5A}, queued).HasException);
     EXPECT_THAT(frontEnd_.ReceivedBytes(), ElementsAre(Phrase({0x8C, 2, 0}), Phrase({0x8C, 2, 1}), Phrase({0x8C, 2, 2}),
-                                                       Phrase({0x8C, 2, 3}), Phrase({0x8C, 2, 4, 0x5A}),
-                                                       Phrase({0x8C, 2, 0})));
+                                                       Phrase({0x8C, 2, 3}), Phrase({0x8C, 2, 4, 0x5A})));
     EXPECT_EQ(Bytes(queued.Data, queued.Data + 32), CardBytes(32));
     EXPECT_EQ(queued.LastByte, 0x42);
 }
@@ -509,15 +507,16 @@ TEST_F(SerialBinaryCardReadingTest, QueuedIdAnalyzerAndSupportedCards) {
         auto model = reader_.Model();
         model->cardAnalyzerStatus = 0x0102;
         model->supportedCardTypes = {0x0001, 0x0107};
+        TavSim::QueuedCardId id;
+        const Bytes bytes = CardBytes(25);
+        std::copy(bytes.begin(), bytes.end(), id.id.begin());
+        model->queuedIds = {id};
     }
     TavProtocol::QueuedIdInformation queued{};
     ProtocolCommandResult result = facade_->GetQueuedId({0x03}, queued);
     ASSERT_FALSE(result.HasException) << result.Message;
     EXPECT_EQ(Bytes(queued.Data, queued.Data + 25), CardBytes(25));
-    const std::vector<Bytes> phrases = frontEnd_.ReceivedBytes();
-    ASSERT_EQ(phrases.size(), 6U);
-    EXPECT_EQ(phrases[4], (Bytes{0xFA, 0x0C, 0x02, 0x04, 0x03}));
-    EXPECT_EQ(phrases[5], (Bytes{0xFA, 0x0C, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(frontEnd_.ReceivedBytes().back(), (Bytes{0xFA, 0x0C, 0x02, 0x04, 0x03}));
 
     TavProtocol::CardAnalyzerStatus status = 0;
     result = facade_->GetCardAnalyzerStatus(status);

@@ -127,7 +127,7 @@ TEST(ProtocolFacadeThreadedTest, NoPhrasesOfTwoOperationsInterleaveAtTheReader) 
     EXPECT_EQ(failures, 0);
 
     // Each operation starts with its own first phrase and runs through its whole sequence: a card
-    // read asks for the bit count again after the bytes; the queue is empty, so its read is five parts.
+    // read asks for the bit count again after the bytes; a queued-id read is its five parts.
     const std::vector<std::vector<uint8_t>> payloadRead = {{0x8E, 0, 0, 0, 0, 0, 0, 0}, {0x8D, 0, 0, 0, 0, 0, 0, 0},
                                                            {0x8D, 1, 0, 0, 0, 0, 0, 0}, {0x8D, 2, 0, 0, 0, 0, 0, 0},
                                                            {0x8D, 3, 0, 0, 0, 0, 0, 0}, {0x8E, 0, 0, 0, 0, 0, 0, 0}};

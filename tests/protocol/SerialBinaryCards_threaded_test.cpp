@@ -196,7 +196,10 @@ TEST(SerialBinaryCardDataReplyTest, EachReplyLengthIsCheckedAndDecodedAsItsOwn) 
 }
 
 TEST_F(SerialBinaryCardsTest, QueuedIdIsReadInFiveParts) {
-    Present({0x0102, 0x0304, Sequence(32, 0x40)});
+    TavSim::QueuedCardId queued{{}, {0x02, 0x01, 0x04, 0x03}, 0xEE};
+    const Bytes idBytes = Sequence(32, 0x40);
+    std::copy(idBytes.begin(), idBytes.end(), queued.id.begin());
+    reader_.Model()->queuedIds = {queued};
     GetQueuedIdWithSerialBinaryProtocol command(0x5A);
     command.Execute(transport_);
     command.ValidateResponse();
@@ -209,7 +212,7 @@ TEST_F(SerialBinaryCardsTest, QueuedIdIsReadInFiveParts) {
     EXPECT_EQ(Bytes(id.Data, id.Data + 32), Sequence(32, 0x40));
     const uint8_t value[] = {0x02, 0x01, 0x04, 0x03};  // as received
     EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&id) + 32, value, 4), 0);
-    EXPECT_EQ(id.LastByte, 0x5A);
+    EXPECT_EQ(id.LastByte, 0xEE);
 }
 
 TEST_F(SerialBinaryCardsTest, QueuedIdFailures) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -43,6 +42,8 @@ Bytes Numbered(std::size_t count, uint8_t first) {
 const PresentedCard kCard{0x0107, 200, Numbered(25, 0x11)};
 const PresentedCard kOtherCount{0x0001, 96, Numbered(12, 0xA1)};
 const PresentedCard kSameCount{0x0107, 200, Numbered(25, 0x51)};
+// A card whose only byte that is not 0 is its first.
+const PresentedCard kFirstByteOnly{0x0001, 26, {0x80, 0x00, 0x00, 0x00}};
 
 // What a read hands a host: the bit count and the 32 card bytes.
 struct CardRead {
@@ -99,7 +100,9 @@ std::vector<CardTear> AllCardTears() {
     const Change changes[] = {
         {"Leaves", kCard, std::nullopt, false},
         {"Arrives", std::nullopt, kCard, false},
-        {"SwappedForOtherCount", kCard, kOtherCount, false},
+        {"ArrivesWithItsFirstByteOnly", std::nullopt, kFirstByteOnly, false},
+        {"SwappedForFewerBits", kCard, kOtherCount, false},
+        {"SwappedForMoreBits", kOtherCount, kCard, false},
         {"SwappedForSameCount", kCard, kSameCount, true},
     };
     struct Reply {
@@ -231,82 +234,6 @@ TEST_P(TornCardRead, ASubscriptionDeliversOnlyWholeCardsAndTheCardLeftOnTheReade
 }
 
 INSTANTIATE_TEST_SUITE_P(Tears, TornCardRead, ::testing::ValuesIn(AllCardTears()),
-                         [](const auto& info) { return info.param.name; });
-
-// The queued id is read in five parts. A row queues an id into an empty queue, or takes it, right
-// after the reply to one part.
-struct QueuedIdTear {
-    std::string name;
-    Wire wire;
-    uint8_t afterPart;
-    bool queued;  // else taken
-};
-
-void PrintTo(const QueuedIdTear& tear, std::ostream* out) { *out << tear.name; }
-
-std::vector<QueuedIdTear> AllQueuedIdTears() {
-    std::vector<QueuedIdTear> tears;
-    for (const Wire wire : {Wire::FeatureReport, Wire::SerialBinary}) {
-        for (uint8_t part = 0; part < 5; ++part) {
-            for (const bool queued : {true, false}) {
-                tears.push_back({std::string(TavTest::WireParamName(wire)) + "_AfterPart" + std::to_string(part) +
-                                     (queued ? "_Queued" : "_Taken"),
-                                 wire, part, queued});
-            }
-        }
-    }
-    return tears;
-}
-
-// The feature-report reader keeps its queued id apart from the card in the field; the serial
-// reader reports the card at the front of its queue.
-void SetQueue(TavSim::DeviceModel& model, Wire wire, bool holdsId) {
-    if (wire == Wire::SerialBinary) {
-        Hold(model, holdsId ? std::optional(kCard) : std::nullopt);
-        return;
-    }
-    const Bytes id = holdsId ? Numbered(32, 0x31) : Bytes(32, 0);
-    std::copy(id.begin(), id.end(), model.queuedId.begin());
-    model.queuedIdValue = holdsId ? std::array<uint8_t, 4>{0xDE, 0xAD, 0xBE, 0xEF} : std::array<uint8_t, 4>{};
-    model.queuedIdLastByte = holdsId ? 0x42 : 0;
-}
-
-Bytes PartPrefix(Wire wire, uint8_t part) {
-    return wire == Wire::SerialBinary ? Bytes{0xFA, 0x0C, 0x02, part} : Bytes{0x8C, 0x02, part};
-}
-
-Bytes AsBytes(const TavProtocol::QueuedIdInformation& information) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&information);
-    return Bytes(bytes, bytes + sizeof information);
-}
-
-class TornQueuedIdRead : public ::testing::TestWithParam<QueuedIdTear> {};
-
-TEST_P(TornQueuedIdRead, IsNoIdOrOneWholeId) {
-    const QueuedIdTear& tear = GetParam();
-    ReaderOnSimulator simulated(tear.wire);
-    Tav::Reader& reader = simulated.OpenInitialised();
-    const TavProtocol::QueuedIdFlagParameters flags{0x5A};
-    const auto read = [&](bool holdsId) {
-        SetQueue(*simulated.sim.Model(), tear.wire, holdsId);
-        TavProtocol::QueuedIdInformation information{};
-        reader.GetQueuedCardData(flags, information);
-        return AsBytes(information);
-    };
-    const Bytes withId = read(true);
-    const Bytes withoutId = read(false);
-    ASSERT_NE(withId, withoutId);
-
-    SetQueue(*simulated.sim.Model(), tear.wire, !tear.queued);
-    simulated.Tearing().TearAfter(PartPrefix(tear.wire, tear.afterPart),
-                                  [&tear](TavSim::DeviceModel& model) { SetQueue(model, tear.wire, tear.queued); });
-    TavProtocol::QueuedIdInformation information{};
-    reader.GetQueuedCardData(flags, information);
-    ASSERT_TRUE(simulated.Tearing().Torn());
-    EXPECT_THAT(AsBytes(information), ::testing::AnyOf(Bytes(37, 0), withoutId, withId));
-}
-
-INSTANTIATE_TEST_SUITE_P(Tears, TornQueuedIdRead, ::testing::ValuesIn(AllQueuedIdTears()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

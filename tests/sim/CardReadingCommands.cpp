@@ -2,8 +2,8 @@
 //   8F              card data in one phrase: the front card's bytes 0-7
 //   8D k            card data in four parts: bytes 8k to 8k + 7 of the front card
 //   8E              bit count of the front card in byte 0
-//   8C 02 k         queued id: k = 0-3 bytes 8k to 8k + 7; k = 4 (flag in byte 3) the 32-bit value
-//                   in bytes 0-3 and the last byte in byte 7
+//   8C 02 k         queued id (QueuedCardIds.h): k = 0-3 bytes 8k to 8k + 7; k = 4 (flag in byte 3)
+//                   the 32-bit value in bytes 0-3 and the last byte in byte 7
 //   8C 08           analyzer status: 8C 08, status low, status high
 //   8C 88 code      analyzer control: echoed as 8C 88 code
 //   8C 09 card k    analyzer card `card`: k = 0 its header (type, bit count, both low byte first),
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/CommandTables.h"
+#include "sim/QueuedCardIds.h"
 
 namespace TavSim {
 
@@ -34,16 +35,14 @@ void FillCardReadingCommands(PhraseHandlerTable& table) {
         exchange.ReplyPadded({cards.empty() ? uint8_t{0} : static_cast<uint8_t>(cards.front().bitCount)});
     });
     table.Add({0x8C, 0x02}, [](PhraseExchange& exchange) {
-        auto& model = exchange.Model();
         const uint8_t part = exchange.Byte(2);
+        const QueuedCardId read = AnswerQueuedIdPart(exchange.Model(), part, exchange.Byte(3));
         if (part < 4) {
-            const std::vector<uint8_t> id(model.queuedId.begin(), model.queuedId.end());
-            exchange.ReplySlice(id, 8 * std::size_t{part});
+            exchange.ReplySlice(std::vector<uint8_t>(read.id.begin(), read.id.end()), 8 * std::size_t{part});
             return;
         }
-        model.queuedIdFlags = exchange.Byte(3);
-        const auto& value = model.queuedIdValue;
-        exchange.ReplyPadded({value[0], value[1], value[2], value[3], 0, 0, 0, model.queuedIdLastByte});
+        const auto& value = read.value;
+        exchange.ReplyPadded({value[0], value[1], value[2], value[3], 0, 0, 0, read.lastByte});
     });
     table.Add({0x8C, 0x08}, [](PhraseExchange& exchange) {
         const uint16_t status = exchange.Model().cardAnalyzerStatus;

@@ -45,6 +45,21 @@ struct PresentedCard {
     std::vector<uint8_t> data;  // ceil(bitCount / 8) bytes, first received first
 };
 
+// One id of the reader's queue: 32 id bytes, four value bytes in wire order, one last byte.
+struct QueuedCardId {
+    std::array<uint8_t, 32> id{};
+    std::array<uint8_t, 4> value{};
+    uint8_t lastByte = 0;
+    bool operator==(const QueuedCardId&) const = default;
+};
+
+// What the flag byte of a queued-id read's last part does: nothing, or take the id read off the
+// queue when the byte is not 0, or whatever it is.
+enum class QueuedIdFlag { Ignored, TakesWhenNonZero, TakesAlways };
+// Where parts 1 to 4 of a queued-id read come from: the head as it is when each part arrives, or a
+// copy of the head taken at part 0 (which a taking flag then takes, wherever it now stands).
+enum class QueuedIdHold { Live, CopyAtPartZero };
+
 // The phases of a BLE blob session, each with its own script of return codes.
 enum class BlePhase { ReadSetup, ReadPoll, ReadData, WriteConfiguration, WriteData, StartStore, StorePoll };
 
@@ -112,10 +127,14 @@ struct DeviceModel {
     uint16_t cardAnalyzerStatus = 0;
     uint8_t cardAnalyzerControl = 0;
     std::vector<PresentedCard> analyzerCards;  // what the card analyzer holds, card 0 first
-    // The queued card id: 32 id bytes, four value bytes in wire order, one last byte.
-    std::array<uint8_t, 32> queuedId{};
-    std::array<uint8_t, 4> queuedIdValue{};
-    uint8_t queuedIdLastByte = 0;
+    // The queue of card ids, head first, which a queued-id read reads in five parts on either
+    // wire (QueuedCardIds.h); an empty queue answers zero bytes. What the last part's flag byte
+    // does and whether parts 1 to 4 read a copy of the head are the reader's own, so they are
+    // switches here.
+    std::deque<QueuedCardId> queuedIds;
+    QueuedIdFlag queuedIdFlag = QueuedIdFlag::Ignored;
+    QueuedIdHold queuedIdHold = QueuedIdHold::Live;
+    QueuedCardId queuedIdCopy;  // the head as the last part 0 found it (zero: the queue was empty)
     uint8_t queuedIdFlags = 0;  // as the last queued-id read sent them
 
     // Blobs and BLE data, by blob type and BLE data type (1 data: 384 bytes in wire blocks 0-2;

@@ -1,11 +1,12 @@
-// Serial-binary card reads and the card analyzer. The card on the reader is the front of the
-// model's queue of presented cards; the analyzer holds every card of the queue.
+// Serial-binary card reads, queued ids and the card analyzer. The card on the reader is the front
+// of the model's queue of presented cards; the analyzer holds every card of the queue.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "sim/CommandTables.h"
+#include "sim/QueuedCardIds.h"
 
 namespace TavSim {
 
@@ -50,20 +51,19 @@ void FillCardCommands(PhraseHandlerTable& table) {
         exchange.Reply(std::move(reply));
     });
 
-    // Queued id: FA 0C 02 part 00 for parts 0-3 (eight id bytes each), then FA 0C 02 04 flags
-    // (card type, bit count, the flags echoed in the last byte); each 0C, 8 bytes, 90 00.
+    // Queued id (QueuedCardIds.h): FA 0C 02 part 00 for parts 0-3 (eight id bytes each), then
+    // FA 0C 02 04 flags (the four value bytes, three zero bytes, the last byte); each 0C, 8 bytes,
+    // 90 00.
     table.Add({0xFA, 0x0C, 0x02}, [](PhraseExchange& exchange) {
         const uint8_t part = exchange.Byte(3);
-        const auto& cards = exchange.Model().presentedCards;
-        const PresentedCard card = cards.empty() ? PresentedCard{} : cards.front();
+        const QueuedCardId read = AnswerQueuedIdPart(exchange.Model(), part, exchange.Byte(4));
         std::vector<uint8_t> reply{0x0C};
         if (part < 4) {
-            const auto bytes = CardBytes(card, std::size_t{part} * 8, 8);
-            reply.insert(reply.end(), bytes.begin(), bytes.end());
+            const auto bytes = read.id.begin() + std::size_t{part} * 8;
+            reply.insert(reply.end(), bytes, bytes + 8);
         } else {
-            reply.insert(reply.end(), {static_cast<uint8_t>(card.cardType), static_cast<uint8_t>(card.cardType >> 8),
-                                       static_cast<uint8_t>(card.bitCount), static_cast<uint8_t>(card.bitCount >> 8),
-                                       0x00, 0x00, 0x00, exchange.Byte(4)});
+            const auto& value = read.value;
+            reply.insert(reply.end(), {value[0], value[1], value[2], value[3], 0x00, 0x00, 0x00, read.lastByte});
         }
         AppendStatusOk(reply);
         exchange.Reply(std::move(reply));

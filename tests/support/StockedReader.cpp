@@ -15,6 +15,8 @@ void StockAsInUse(TavSim::SimulatedReader& reader) {
     model->analyzerCards = {{.cardType = 1, .bitCount = 26, .data = {0x01, 0x02, 0x03, 0x40}},
                             {.cardType = 2, .bitCount = 8, .data = {0x7E}}};
     model->presentedCards = {model->analyzerCards.begin(), model->analyzerCards.end()};
+    // The first card's id queued: its bytes, then its type and bit count as the value.
+    model->queuedIds = {{.id = {0x01, 0x02, 0x03, 0x40}, .value = {0x01, 0x00, 0x1A, 0x00}}};
 }
 
 std::vector<uint8_t> ValidExtendedImage() {

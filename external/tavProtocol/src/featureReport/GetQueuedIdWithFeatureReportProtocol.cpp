@@ -24,16 +24,13 @@ std::vector<uint8_t> GetQueuedIdWithFeatureReportProtocol::NextCommandPhrase() {
 }
 
 QueuedIdInformation GetQueuedIdWithFeatureReportProtocol::GetResult() const {
-    if (responsePhrases_.size() < static_cast<std::size_t>(phraseCount_)) {
+    if (responsePhrases_.size() < static_cast<std::size_t>(kPhraseCount)) {
         TAV_THROW(ProtocolException, "No response has been received for GetQueuedId command.");
     }
     QueuedIdInformation information{};
-    for (std::size_t i = 0; i < std::min<std::size_t>(phraseCount_, 4); ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         const auto bytes = ReplyReader::Of(responsePhrases_, i, kInvalidReply, TAV_CHECK_SITE).Bytes(0, 8);
         std::copy(bytes.begin(), bytes.end(), information.Data + i * 8);
-    }
-    if (phraseCount_ < kPhraseCount) {
-        return information;
     }
     const auto last = ReplyReader::Of(responsePhrases_, 4, kInvalidReply, TAV_CHECK_SITE).RequireAtLeast(8);
     std::memcpy(&information.Value, last.Bytes(0, 4).data(), sizeof information.Value);

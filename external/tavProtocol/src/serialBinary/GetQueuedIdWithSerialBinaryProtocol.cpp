@@ -26,7 +26,7 @@ std::vector<uint8_t> GetQueuedIdWithSerialBinaryProtocol::NextCommandPhrase() {
 }
 
 void GetQueuedIdWithSerialBinaryProtocol::ValidateResponse() {
-    if (responsePhrases_.size() != static_cast<std::size_t>(parts_)) {
+    if (responsePhrases_.size() != kParts) {
         TAV_THROW(ProtocolException, "Attempted to get result of GetQueuedID before all responses were received");
     }
     for (std::size_t i = 0; i < responsePhrases_.size(); ++i) {
@@ -48,13 +48,10 @@ void GetQueuedIdWithSerialBinaryProtocol::ValidateResponse() {
 
 QueuedIdInformation GetQueuedIdWithSerialBinaryProtocol::GetResult() {
     QueuedIdInformation information{};
-    for (std::size_t part = 0; part < std::min<std::size_t>(parts_, 4); ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
         const ReplyReader reply = ReplyReader::Of(responsePhrases_, part, kIncomplete, TAV_CHECK_SITE);
         const auto id = reply.RequireAtLeast(10).Bytes(1, 8);
         std::copy(id.begin(), id.end(), information.Data + part * 8);
-    }
-    if (parts_ < kParts) {
-        return information;
     }
     const ReplyReader last = ReplyReader::Of(responsePhrases_, 4, kIncomplete, TAV_CHECK_SITE);
     // The four bytes as received, not a decoded number.

@@ -13,25 +13,17 @@ class GetQueuedIdWithSerialBinaryProtocol : public SerialBinaryCommand {
 public:
     explicit GetQueuedIdWithSerialBinaryProtocol(uint8_t flags) : flags_(flags) {}
 
-    // The first part alone (id bytes 0-7, no flag): read again after a whole read, it shows
-    // whether the queue changed under that read.
-    static GetQueuedIdWithSerialBinaryProtocol FirstPartOnly() { return GetQueuedIdWithSerialBinaryProtocol(0, 1); }
-
-    bool HasCommandPhrase() override { return commandPhrasesProduced_ < parts_; }
+    bool HasCommandPhrase() override { return commandPhrasesProduced_ < kParts; }
     std::vector<uint8_t> NextCommandPhrase() override;
-    bool ExpectsResponsePhrase() override { return responsePhrasesAdded_ < parts_; }
+    bool ExpectsResponsePhrase() override { return responsePhrasesAdded_ < kParts; }
 
     void ValidateResponse();
-    // What the parts read; the bytes of parts not read are 0.
     QueuedIdInformation GetResult();
 
 private:
     static constexpr int32_t kParts = 5;
 
-    GetQueuedIdWithSerialBinaryProtocol(uint8_t flags, int32_t parts) : flags_(flags), parts_(parts) {}
-
     uint8_t flags_;
-    int32_t parts_ = kParts;
 };
 
 }  // namespace TavProtocol

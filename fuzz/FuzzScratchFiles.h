@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace TavFuzz {
 
-// A private folder for the files a harness writes and reads back, removed when the fuzzer exits.
+// A private folder, under TMPDIR when it is set, for the files a harness writes and reads back;
+// removed with everything in it when the fuzzer exits.
 class ScratchFolder {
 public:
     static const ScratchFolder& Instance() {
@@ -31,17 +34,17 @@ public:
 
 private:
     ScratchFolder() {
-        char pattern[] = "/tmp/tavelin-file-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "tavelin-file-fuzz-XXXXXX").string();
+        if (error || mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
         path_ = pattern;
     }
+    // Whatever the harness and the library left there goes with it: saves write files of their own.
     ~ScratchFolder() {
-        for (const char* name : {"input", "saved"}) {
-            unlink(Path(name).c_str());
-        }
-        rmdir(path_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
 
     std::string path_;

@@ -52,7 +52,6 @@ QueuedCardId Id(const Bytes& idBytes, std::array<uint8_t, 4> value, uint8_t last
     return id;
 }
 
-// An id in every part, and one whose bytes all lie in part 0, as short ids often do.
 Bytes Numbered(std::size_t count, uint8_t first) {
     Bytes bytes(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -60,6 +59,8 @@ Bytes Numbered(std::size_t count, uint8_t first) {
     }
     return bytes;
 }
+
+// An id in every part, and one whose bytes all lie in part 0, as short ids often do.
 const QueuedCardId kLong = Id(Numbered(32, 0x31), {0xDE, 0xAD, 0xBE, 0xEF}, 0x42);
 const QueuedCardId kInPartZero = Id(Numbered(8, 0x91), {0x01, 0x00, 0x1A, 0x00}, 0x07);
 
@@ -147,11 +148,8 @@ TEST_P(QueuedIdRead, IdsComeBackWholeInOrderAndNoneIsLost) {
             }
             std::vector<Bytes> expected;
             for (std::size_t i = 0; i <= queue.size(); ++i) {
-                if (!reader_.Takes(flags)) {
-                    expected.push_back(Whole(queue.front()));
-                } else {
-                    expected.push_back(i < queue.size() ? Whole(queue[i]) : kNoId);
-                }
+                const bool takes = reader_.Takes(flags);
+                expected.push_back(!takes ? Whole(queue.front()) : i < queue.size() ? Whole(queue[i]) : kNoId);
             }
             EXPECT_EQ(reads, expected);
             EXPECT_EQ(reader_.QueueNow(), reader_.Takes(flags) ? Queue{} : queue);

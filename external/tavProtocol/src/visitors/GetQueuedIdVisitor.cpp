@@ -7,11 +7,10 @@ namespace TavProtocol {
 
 void GetQueuedIdVisitor::ValidateArguments() {}
 
-// The read is its five phrases and nothing more, on either wire. What a reader does with the flag
+// On either wire the read is its five phrases and nothing more. What a reader does with the flag
 // of the last one (take the id off its queue, perhaps), and whether it holds its head still from
 // the first to the last, is its own: a phrase more, such as a part read again, would be a guess
 // about firmware, and on some readers it loses the id the flag took.
-
 void GetQueuedIdVisitor::Visit(FeatureReportProtocol&, TavTransport::Transport& transport) {
     GetQueuedIdWithFeatureReportProtocol command(flags_.Flags);
     command.Execute(transport);

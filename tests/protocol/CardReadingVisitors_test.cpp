@@ -20,6 +20,7 @@
 #include "serialBinary/SerialBinaryProtocol.h"
 #include "sim/CommandTables.h"
 #include "sim/FeatureReportFrontEnd.h"
+#include "sim/QueuedCardIds.h"
 #include "sim/SerialBinaryFrontEnd.h"
 #include "sim/SimulatedReader.h"
 #include "support/FacadeTestTransport.h"
@@ -378,10 +379,7 @@ TEST_F(FeatureReportCardReadingTest, CardBytesNeedABufferOfThirtyTwoBytes) {
 TEST_F(FeatureReportCardReadingTest, QueuedIdCarriesTheFlagsInItsLastPhrase) {
     {
         auto model = reader_.Model();
-        TavSim::QueuedCardId id{{}, {0xDE, 0xAD, 0xBE, 0xEF}, 0x42};
-        const Bytes bytes = CardBytes(32);
-        std::copy(bytes.begin(), bytes.end(), id.id.begin());
-        model->queuedIds = {id};
+        model->queuedIds = {TavSim::MakeQueuedCardId(CardBytes(32), {0xDE, 0xAD, 0xBE, 0xEF}, 0x42)};
     }
     TavProtocol::QueuedIdInformation queued{};
     ASSERT_FALSE(facade_->GetQueuedId({0x5A}, queued).HasException);
@@ -507,10 +505,7 @@ TEST_F(SerialBinaryCardReadingTest, QueuedIdAnalyzerAndSupportedCards) {
         auto model = reader_.Model();
         model->cardAnalyzerStatus = 0x0102;
         model->supportedCardTypes = {0x0001, 0x0107};
-        TavSim::QueuedCardId id;
-        const Bytes bytes = CardBytes(25);
-        std::copy(bytes.begin(), bytes.end(), id.id.begin());
-        model->queuedIds = {id};
+        model->queuedIds = {TavSim::MakeQueuedCardId(CardBytes(25))};
     }
     TavProtocol::QueuedIdInformation queued{};
     ProtocolCommandResult result = facade_->GetQueuedId({0x03}, queued);

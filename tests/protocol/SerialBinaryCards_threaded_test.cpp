@@ -11,6 +11,7 @@
 #include "serialBinary/GetCardDataWithSerialBinaryProtocol.h"
 #include "serialBinary/GetQueuedIdWithSerialBinaryProtocol.h"
 #include "serialBinary/SetCardAnalyzerControlWithSerialBinaryProtocol.h"
+#include "sim/QueuedCardIds.h"
 #include "support/ScriptedTransport.h"
 #include "support/SerialLineFixture.h"
 
@@ -196,10 +197,7 @@ TEST(SerialBinaryCardDataReplyTest, EachReplyLengthIsCheckedAndDecodedAsItsOwn) 
 }
 
 TEST_F(SerialBinaryCardsTest, QueuedIdIsReadInFiveParts) {
-    TavSim::QueuedCardId queued{{}, {0x02, 0x01, 0x04, 0x03}, 0xEE};
-    const Bytes idBytes = Sequence(32, 0x40);
-    std::copy(idBytes.begin(), idBytes.end(), queued.id.begin());
-    reader_.Model()->queuedIds = {queued};
+    reader_.Model()->queuedIds = {TavSim::MakeQueuedCardId(Sequence(32, 0x40), {0x02, 0x01, 0x04, 0x03}, 0xEE)};
     GetQueuedIdWithSerialBinaryProtocol command(0x5A);
     command.Execute(transport_);
     command.ValidateResponse();

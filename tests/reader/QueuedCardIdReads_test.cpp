@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -46,12 +45,6 @@ constexpr ReaderKind kAllKinds[] = {
 
 void PrintTo(const ReaderKind& kind, std::ostream* out) { *out << kind.name; }
 
-QueuedCardId Id(const Bytes& idBytes, std::array<uint8_t, 4> value, uint8_t lastByte) {
-    QueuedCardId id{{}, value, lastByte};
-    std::copy(idBytes.begin(), idBytes.end(), id.id.begin());
-    return id;
-}
-
 Bytes Numbered(std::size_t count, uint8_t first) {
     Bytes bytes(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -61,8 +54,8 @@ Bytes Numbered(std::size_t count, uint8_t first) {
 }
 
 // An id in every part, and one whose bytes all lie in part 0, as short ids often do.
-const QueuedCardId kLong = Id(Numbered(32, 0x31), {0xDE, 0xAD, 0xBE, 0xEF}, 0x42);
-const QueuedCardId kInPartZero = Id(Numbered(8, 0x91), {0x01, 0x00, 0x1A, 0x00}, 0x07);
+const QueuedCardId kLong = TavSim::MakeQueuedCardId(Numbered(32, 0x31), {0xDE, 0xAD, 0xBE, 0xEF}, 0x42);
+const QueuedCardId kInPartZero = TavSim::MakeQueuedCardId(Numbered(8, 0x91), {0x01, 0x00, 0x1A, 0x00}, 0x07);
 
 // The 37 bytes a read returns of the id: 32 id bytes, the four value bytes as received, the last.
 Bytes Whole(const QueuedCardId& id) {

@@ -4,6 +4,12 @@
 
 namespace TavSim {
 
+QueuedCardId MakeQueuedCardId(const std::vector<uint8_t>& idBytes, std::array<uint8_t, 4> value, uint8_t lastByte) {
+    QueuedCardId id{{}, value, lastByte};
+    std::copy_n(idBytes.begin(), std::min(idBytes.size(), id.id.size()), id.id.begin());
+    return id;
+}
+
 bool QueuedIdFlagTakes(QueuedIdFlag flag, uint8_t flags) {
     switch (flag) {
     case QueuedIdFlag::Ignored:

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/DeviceModel.h"
 
 namespace TavSim {
+
+// An id whose first bytes are `idBytes` (at most 32; zeros behind them).
+QueuedCardId MakeQueuedCardId(const std::vector<uint8_t>& idBytes, std::array<uint8_t, 4> value = {},
+                              uint8_t lastByte = 0);
 
 // Whether the flag byte `flags` of a read's last part takes the id read off the queue.
 bool QueuedIdFlagTakes(QueuedIdFlag flag, uint8_t flags);

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const auto facade = TavProtocol::ProtocolFacade::GetInstance(handle);
         const auto& operation = operations[TavTest::PickRow(operations.size(), input.rowName,
                                                             [&](std::size_t i) { return operations[i].operation; })];
-        operation.run(*facade, input.argument);
+        TavTest::CallerRecords held;
+        operation.run(*facade, input.argument, held);
     }
     TavProtocol::ProtocolFacade::DestroyInstance(handle);
     TavTransport::SetTransportCreatorOverride(nullptr);

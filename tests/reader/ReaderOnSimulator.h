@@ -51,16 +51,6 @@ std::string PlainElvarinFailure(Call call) {
     return {};
 }
 
-// A name a parameterised test may carry (no blanks).
-inline const char* WireParamName(Wire wire) {
-    switch (wire) {
-        case Wire::FeatureReport: return "FeatureReport";
-        case Wire::Mfp24: return "Mfp24";
-        case Wire::SerialBinary: return "SerialBinary";
-    }
-    return "?";
-}
-
 constexpr uint16_t kSimVendorId = 0x1A2B;
 constexpr uint16_t kSimProductId = 0x00C4;
 constexpr const char* kSimSerialNumber = "SN-0042";

@@ -16,16 +16,20 @@ namespace {
 
 class RecordingTransport : public InProcessTransport {
 public:
-    RecordingTransport(TavSim::FrontEnd& frontEnd, const TavCommon::ReaderDefinition& definition,
-                       std::vector<std::vector<uint8_t>>& replies)
-        : InProcessTransport(frontEnd, definition), replies_(replies) {}
+    RecordingTransport(TavSim::FrontEnd& frontEnd, const TavCommon::ReaderDefinition& definition, CatalogueRun& run)
+        : InProcessTransport(frontEnd, definition), run_(run) {}
 
+    void transmit(TavTransport::TransportPayload& payload) override {
+        run_.sent.push_back(payload.data);
+        InProcessTransport::transmit(payload);
+    }
     std::vector<uint8_t> receive(TavTransport::TransportPayload& payload) override {
-        return replies_.emplace_back(InProcessTransport::receive(payload));
+        run_.answered.push_back(run_.sent.size() - 1);
+        return run_.replies.emplace_back(InProcessTransport::receive(payload));
     }
 
 private:
-    std::vector<std::vector<uint8_t>>& replies_;
+    CatalogueRun& run_;
 };
 
 }  // namespace
@@ -40,7 +44,7 @@ CatalogueRun RunOnSimulatedReader(const CommandEntry& command) {
         setUp.receive(enter);
     }
     CatalogueRun run;
-    RecordingTransport transport(reader.FrontEnd(), TavCommon::ReaderDefinition{}, run.replies);
+    RecordingTransport transport(reader.FrontEnd(), TavCommon::ReaderDefinition{}, run);
     command.run(transport, 0, [&](const Step& step) {
         try {
             step();
@@ -51,13 +55,19 @@ CatalogueRun RunOnSimulatedReader(const CommandEntry& command) {
     return run;
 }
 
-CatalogueRun RunOnSimulatedFacade(const OperationEntry& operation, uint8_t protocolType) {
+CatalogueRun RunOnSimulatedFacade(const OperationEntry& operation, uint8_t protocolType,
+                                  const std::optional<PhraseFault>& fault) {
     SimulatedProtocolReader reader(Wire{protocolType});
     StockAsInUse(reader.Reader());
+    if (fault) {
+        reader.InjectFault(fault->phrase ? TavSim::FaultTrigger::OnPhrase(*fault->phrase)
+                                         : TavSim::FaultTrigger::OnCommand({}),
+                           fault->fault);
+    }
     CatalogueRun run;
     const ScopedTimeDelayOverride noWaits;
     const ScopedTransportOverride transports([&](const TavCommon::ReaderDefinition& definition) {
-        return std::make_unique<RecordingTransport>(reader.FrontEnd(), definition, run.replies);
+        return std::make_unique<RecordingTransport>(reader.FrontEnd(), definition, run);
     });
     TavCommon::ReaderDefinition definition{};
     definition.ProtocolType = protocolType;
@@ -67,7 +77,10 @@ CatalogueRun RunOnSimulatedFacade(const OperationEntry& operation, uint8_t proto
         run.failures.emplace_back(opened.Message);
         return run;
     }
-    const ProtocolCommandResult result = operation.run(*TavProtocol::ProtocolFacade::GetInstance(handle), 0);
+    CallerRecords held;
+    const ProtocolCommandResult result = operation.run(*TavProtocol::ProtocolFacade::GetInstance(handle), 0, held);
+    run.recordsUntouched = held.Untouched();
+    run.recordsZero = held.AllZero();
     TavProtocol::ProtocolFacade::DestroyInstance(handle);
     if (result.HasException) {
         run.failures.emplace_back(result.Message);

@@ -79,7 +79,8 @@ private:
 // The operation is named once: the row's text is made from it.
 #define TAV_OPERATION(Operation, Visitor, ...)                                                   \
     OperationEntry {                                                                             \
-        #Operation, Visitor, [](Facade facade, uint8_t argument) -> ProtocolCommandResult {      \
+        #Operation, Visitor,                                                                     \
+            [](Facade facade, uint8_t argument, [[maybe_unused]] CallerRecords& held) -> ProtocolCommandResult { \
             [[maybe_unused]] const uint8_t arg = argument;                                       \
             __VA_ARGS__                                                                          \
         }                                                                                        \
@@ -88,72 +89,76 @@ private:
 std::span<const OperationEntry> OperationCatalogue() {
     static const OperationEntry kCatalogue[] = {
         // Cards.
-        TAV_OPERATION(GetSupportedCards, "GetSupportedCardsVisitor", std::vector<unsigned short> cards;
-                      return facade.GetSupportedCards(cards);),
-        TAV_OPERATION(GetCardData, "GetCardDataVisitor", std::array<unsigned char, 32> buffer{};
+        TAV_OPERATION(GetSupportedCards, "GetSupportedCardsVisitor",
+                      return facade.GetSupportedCards(held.MarkedList<unsigned short>());),
+        TAV_OPERATION(GetCardData, "GetCardDataVisitor", auto& buffer = held.Marked<std::array<unsigned char, 32>>();
                       return facade.GetCardData(GetCardDataSizeParameters{static_cast<uint8_t>(arg % 2 + 1)},
                                                 buffer.data(), buffer.size());),
-        TAV_OPERATION(GetCardBitCount, "GetCardBitCountVisitor", unsigned char bits = 0;
-                      return facade.GetCardBitCount(bits);),
-        TAV_OPERATION(GetCardReadPayload, "GetCardReadPayloadVisitor", CardReadPayload payload{};
+        TAV_OPERATION(GetCardBitCount, "GetCardBitCountVisitor",
+                      return facade.GetCardBitCount(held.Marked<unsigned char>());),
+        TAV_OPERATION(GetCardReadPayload, "GetCardReadPayloadVisitor", 
                       return facade.GetCardReadPayload(GetCardDataSizeParameters{static_cast<uint8_t>(arg % 2 + 1)},
-                                                       payload);),
-        TAV_OPERATION(GetQueuedId, "GetQueuedIdVisitor", QueuedIdInformation id{};
-                      return facade.GetQueuedId(QueuedIdFlagParameters{}, id);),
-        TAV_OPERATION(GetCardAnalyzerStatus, "GetCardAnalyzerStatusVisitor", CardAnalyzerStatus status{};
-                      return facade.GetCardAnalyzerStatus(status);),
+                                                       held.Marked<CardReadPayload>());),
+        TAV_OPERATION(GetQueuedId, "GetQueuedIdVisitor", 
+                      return facade.GetQueuedId(QueuedIdFlagParameters{}, held.Marked<QueuedIdInformation>());),
+        TAV_OPERATION(GetCardAnalyzerStatus, "GetCardAnalyzerStatusVisitor", 
+                      return facade.GetCardAnalyzerStatus(held.Marked<CardAnalyzerStatus>());),
         TAV_OPERATION(SetCardAnalyzerControl, "SetCardAnalyzerControlVisitor",
                       return facade.SetCardAnalyzerControl(CardAnalyzerControlParameter{arg});),
-        TAV_OPERATION(GetCardAnalyzerData, "GetCardAnalyzerDataVisitor", std::vector<CardAnalyzerData> records;
-                      return facade.GetCardAnalyzerData(records, static_cast<unsigned char>(arg % 8 + 1));),
+        TAV_OPERATION(GetCardAnalyzerData, "GetCardAnalyzerDataVisitor", 
+                      return facade.GetCardAnalyzerData(held.MarkedList<CardAnalyzerData>(),
+                                                        static_cast<unsigned char>(arg % 8 + 1));),
 
         // Identity and versions.
-        TAV_OPERATION(GetESN, "GetESNVisitor", std::array<char, 64> text{};
+        TAV_OPERATION(GetESN, "GetESNVisitor", auto& text = held.Marked<std::array<char, 64>>();
                       return facade.GetESN(text.data(), text.size());),
-        TAV_OPERATION(GetPartNumber, "GetPartNumberVisitor", std::array<char, 64> text{};
+        TAV_OPERATION(GetPartNumber, "GetPartNumberVisitor", auto& text = held.Marked<std::array<char, 64>>();
                       return facade.GetPartNumber(text.data(), text.size());),
-        TAV_OPERATION(GetString, "GetStringVisitor", std::array<char, 256> text{};
+        TAV_OPERATION(GetString, "GetStringVisitor", auto& text = held.Marked<std::array<char, 256>>();
                       return facade.GetString(text.data(), text.size(),
                                               GetStringIndex{static_cast<uint8_t>(arg % 4 + 1)});),
         TAV_OPERATION(GetControlFirmwareVersion, "GetControlFirmwareVersionVisitor",
-                      MicrocontrollerFirmwareVersion version{};
-                      return facade.GetControlFirmwareVersion(version, FirmwareVersionModuleType{arg});),
-        TAV_OPERATION(GetRadioFirmwareVersion, "GetRadioFirmwareVersionVisitor", MicrocontrollerFirmwareVersion version{};
-                      return facade.GetRadioFirmwareVersion(version, FirmwareVersionModuleType{arg});),
+                      
+                      return facade.GetControlFirmwareVersion(held.Marked<MicrocontrollerFirmwareVersion>(),
+                                                              FirmwareVersionModuleType{arg});),
+        TAV_OPERATION(GetRadioFirmwareVersion, "GetRadioFirmwareVersionVisitor", 
+                      return facade.GetRadioFirmwareVersion(held.Marked<MicrocontrollerFirmwareVersion>(),
+                                                            FirmwareVersionModuleType{arg});),
         TAV_OPERATION(GetBluetoothFirmwareVersion, "GetBluetoothFirmwareVersionVisitor",
-                      BluetoothFirmwareVersion version{};
-                      return facade.GetBluetoothFirmwareVersion(version, FirmwareVersionModuleType{arg});),
-        TAV_OPERATION(GetNxpAvxSamFirmwareVersion, "GetSamFirmwareVersionVisitor", NxpSamFirmwareVersion version{};
-                      return facade.GetNxpAvxSamFirmwareVersion(version);),
-        TAV_OPERATION(GetHidSeSamFirmwareVersion, "GetSamFirmwareVersionVisitor", HidSeSamFirmwareVersion version{};
-                      return facade.GetHidSeSamFirmwareVersion(version);),
-        TAV_OPERATION(GetFelicaSamFirmwareVersion, "GetSamFirmwareVersionVisitor", FelicaSamFirmwareVersion version{};
-                      return facade.GetFelicaSamFirmwareVersion(version);),
-        TAV_OPERATION(GetInstalledHardware, "GetInstalledHardwareVisitor", InstalledHardwareInformation hardware{};
-                      return facade.GetInstalledHardware(hardware);),
-        TAV_OPERATION(GetSystemUptime, "GetSystemUptimeVisitor", unsigned int uptime = 0;
-                      return facade.GetSystemUptime(uptime);),
-        TAV_OPERATION(GetLuid, "GetLuidVisitor", LuidResponseInformation luid{}; return facade.GetLuid(luid);),
+                      
+                      return facade.GetBluetoothFirmwareVersion(held.Marked<BluetoothFirmwareVersion>(),
+                                                                FirmwareVersionModuleType{arg});),
+        TAV_OPERATION(GetNxpAvxSamFirmwareVersion, "GetSamFirmwareVersionVisitor", 
+                      return facade.GetNxpAvxSamFirmwareVersion(held.Marked<NxpSamFirmwareVersion>());),
+        TAV_OPERATION(GetHidSeSamFirmwareVersion, "GetSamFirmwareVersionVisitor", 
+                      return facade.GetHidSeSamFirmwareVersion(held.Marked<HidSeSamFirmwareVersion>());),
+        TAV_OPERATION(GetFelicaSamFirmwareVersion, "GetSamFirmwareVersionVisitor", 
+                      return facade.GetFelicaSamFirmwareVersion(held.Marked<FelicaSamFirmwareVersion>());),
+        TAV_OPERATION(GetInstalledHardware, "GetInstalledHardwareVisitor", 
+                      return facade.GetInstalledHardware(held.Marked<InstalledHardwareInformation>());),
+        TAV_OPERATION(GetSystemUptime, "GetSystemUptimeVisitor", 
+                      return facade.GetSystemUptime(held.Marked<unsigned int>());),
+        TAV_OPERATION(GetLuid, "GetLuidVisitor", return facade.GetLuid(held.Marked<LuidResponseInformation>());),
         TAV_OPERATION(SetLuid, "SetLuidVisitor", return facade.SetLuid(static_cast<unsigned short>(arg * 257u));),
         TAV_OPERATION(GetTransparentModeStatus, "GetTransparentModeStatusVisitor",
-                      TransparentModeStatusInformation status{};
-                      return facade.GetTransparentModeStatus(status);),
+                      
+                      return facade.GetTransparentModeStatus(held.Marked<TransparentModeStatusInformation>());),
 
         // Configurations.
         TAV_OPERATION(SetActiveConfiguration, "SetActiveConfigurationVisitor",
                       return facade.SetActiveConfiguration(static_cast<unsigned char>(arg % 4));),
-        TAV_OPERATION(GetActiveConfiguration, "GetActiveConfigurationVisitor", ActiveConfigurationInformation active{};
-                      return facade.GetActiveConfiguration(active);),
-        TAV_OPERATION(GetConfigurationBlock1, "GetConfigurationBlock1Visitor", ReaderConfigurationBlock1 block{};
-                      return facade.GetConfigurationBlock1(block);),
-        TAV_OPERATION(GetConfigurationBlock2, "GetConfigurationBlock2Visitor", ReaderConfigurationBlock2 block{};
-                      return facade.GetConfigurationBlock2(block);),
-        TAV_OPERATION(GetConfigurationBlock3, "GetConfigurationBlock3Visitor", ReaderConfigurationBlock3 block{};
-                      return facade.GetConfigurationBlock3(block);),
-        TAV_OPERATION(GetConfigurationBlock4, "GetConfigurationBlock4Visitor", ReaderConfigurationBlock4 block{};
-                      return facade.GetConfigurationBlock4(block);),
-        TAV_OPERATION(GetConfigurationBlock5, "GetConfigurationBlock5Visitor", ReaderConfigurationBlock5 block{};
-                      return facade.GetConfigurationBlock5(block);),
+        TAV_OPERATION(GetActiveConfiguration, "GetActiveConfigurationVisitor", 
+                      return facade.GetActiveConfiguration(held.Marked<ActiveConfigurationInformation>());),
+        TAV_OPERATION(GetConfigurationBlock1, "GetConfigurationBlock1Visitor", 
+                      return facade.GetConfigurationBlock1(held.Marked<ReaderConfigurationBlock1>());),
+        TAV_OPERATION(GetConfigurationBlock2, "GetConfigurationBlock2Visitor", 
+                      return facade.GetConfigurationBlock2(held.Marked<ReaderConfigurationBlock2>());),
+        TAV_OPERATION(GetConfigurationBlock3, "GetConfigurationBlock3Visitor", 
+                      return facade.GetConfigurationBlock3(held.Marked<ReaderConfigurationBlock3>());),
+        TAV_OPERATION(GetConfigurationBlock4, "GetConfigurationBlock4Visitor", 
+                      return facade.GetConfigurationBlock4(held.Marked<ReaderConfigurationBlock4>());),
+        TAV_OPERATION(GetConfigurationBlock5, "GetConfigurationBlock5Visitor", 
+                      return facade.GetConfigurationBlock5(held.Marked<ReaderConfigurationBlock5>());),
         TAV_OPERATION(SetConfigurationBlock1, "SetConfigurationBlock1Visitor",
                       return facade.SetConfigurationBlock1(arg % 4, ReaderConfiguration{}.Block1);),
         TAV_OPERATION(SetConfigurationBlock2, "SetConfigurationBlock2Visitor",
@@ -164,8 +169,8 @@ std::span<const OperationEntry> OperationCatalogue() {
                       return facade.SetConfigurationBlock4(arg % 4, ReaderConfiguration{}.Block4);),
         TAV_OPERATION(SetConfigurationBlock5, "SetConfigurationBlock5Visitor",
                       return facade.SetConfigurationBlock5(arg % 4, ReaderConfiguration{}.Block5);),
-        TAV_OPERATION(GetConfiguration, "", ReaderConfiguration configuration{};
-                      return facade.GetConfiguration(arg % 4, configuration);),
+        TAV_OPERATION(GetConfiguration, "", 
+                      return facade.GetConfiguration(arg % 4, held.Marked<ReaderConfiguration>());),
         TAV_OPERATION(SetConfiguration, "", return facade.SetConfiguration(arg % 4, ReaderConfiguration{});),
         TAV_OPERATION(WriteConfiguration, "WriteConfigurationVisitor", return facade.WriteConfiguration(arg % 2);),
         TAV_OPERATION(LoadStoredDefaults, "LoadStoredDefaultsVisitor", return facade.LoadStoredDefaults();),
@@ -173,45 +178,45 @@ std::span<const OperationEntry> OperationCatalogue() {
                       return facade.CopyConfiguration(ConfigurationLocation{static_cast<uint8_t>(arg % 2 ? 1 : 2)},
                                                       ConfigurationLocation::Ram, 0, 0);),
         TAV_OPERATION(GetExtendedConfiguration, "GetExtendedConfigurationVisitor",
-                      TavCommon::ExtendedConfiguration configuration{};
-                      return facade.GetExtendedConfiguration(configuration);),
+                      
+                      return facade.GetExtendedConfiguration(held.Marked<TavCommon::ExtendedConfiguration>());),
         TAV_OPERATION(SetExtendedConfiguration, "SetExtendedConfigurationVisitor",
                       return facade.SetExtendedConfiguration(SomeExtendedConfiguration(), TavCommon::HashData{});),
 
         // Beeper, baud rate and modules.
         TAV_OPERATION(Beep, "BeepVisitor",
                       return facade.Beep(static_cast<unsigned char>(arg % 4 + 1), BEEP_DURATION{static_cast<uint8_t>(arg % 2)});),
-        TAV_OPERATION(GetBeeperVolume, "GetBeeperVolumeVisitor", BeepVolume volume{};
-                      return facade.GetBeeperVolume(volume);),
+        TAV_OPERATION(GetBeeperVolume, "GetBeeperVolumeVisitor", 
+                      return facade.GetBeeperVolume(held.Marked<BeepVolume>());),
         TAV_OPERATION(SetBeeperVolume, "SetBeeperVolumeVisitor",
                       return facade.SetBeeperVolume(BeepVolume{static_cast<uint8_t>(arg % 4)});),
-        TAV_OPERATION(GetBaudRate, "GetBaudRateVisitor", SerialReaderBaudRate rate{}; return facade.GetBaudRate(rate);),
+        TAV_OPERATION(GetBaudRate, "GetBaudRateVisitor", return facade.GetBaudRate(held.Marked<SerialReaderBaudRate>());),
         TAV_OPERATION(SetBaudRate, "SetBaudRateVisitor",
                       return facade.SetBaudRate(SerialReaderBaudRate{static_cast<uint8_t>(arg % 5)});),
-        TAV_OPERATION(ConfigureModuleState, "ConfigureModuleStateVisitor", ReaderModuleState state{1};
+        TAV_OPERATION(ConfigureModuleState, "ConfigureModuleStateVisitor", 
                       return facade.ConfigureModuleState(ReaderModuleAction{static_cast<uint8_t>(arg % 2 + 1)},
-                                                         ReaderModuleId{1}, state);),
+                                                         ReaderModuleId{1}, held.Held(ReaderModuleState{1}));),
         TAV_OPERATION(EnableTransparentMode, "EnableTransparentModeVisitor",
                       return facade.EnableTransparentMode(arg % 2 == 0);),
 
         // BLE and blobs.
-        TAV_OPERATION(GetBleConfiguration, "GetBleConfigurationVisitor", BleConfiguration configuration{};
-                      return facade.GetBleConfiguration(configuration);),
+        TAV_OPERATION(GetBleConfiguration, "GetBleConfigurationVisitor", 
+                      return facade.GetBleConfiguration(held.Marked<BleConfiguration>());),
         TAV_OPERATION(SetBleConfiguration, "SetBleConfigurationVisitor",
                       return facade.SetBleConfiguration(BleConfiguration{.Flags = 0, .TapInRssi = -30, .TxPower = 0});),
-        TAV_OPERATION(GetBlob, "GetBlobVisitor", std::vector<unsigned char> data;
-                      return facade.GetBlob(Blob(static_cast<uint16_t>(arg + 4u)), data);),
+        TAV_OPERATION(GetBlob, "GetBlobVisitor", 
+                      return facade.GetBlob(Blob(static_cast<uint16_t>(arg + 4u)), held.MarkedList<unsigned char>());),
         TAV_OPERATION(SetBlob, "SetBlobVisitor",
                       return facade.SetBlob(Blob(static_cast<uint16_t>(arg + 4u)),
                                             std::vector<unsigned char>(arg + 4u, 0x5A));),
-        TAV_OPERATION(GetBleBlob, "GetBleBlobVisitor", std::vector<unsigned char> data;
-                      return facade.GetBleBlob(BleType(arg), data);),
+        TAV_OPERATION(GetBleBlob, "GetBleBlobVisitor", 
+                      return facade.GetBleBlob(BleType(arg), held.MarkedList<unsigned char>());),
         TAV_OPERATION(SetBleBlob, "SetBleBlobVisitor",
                       return facade.SetBleBlob(BleType(arg), std::vector<unsigned char>(arg % 2 ? 128 : 384, arg));),
 
         // MIFARE writer.
-        TAV_OPERATION(GetMifareWriterStatus, "GetMifareWriterStatusVisitor", MifareWriterStatus status{};
-                      return facade.GetMifareWriterStatus(status);),
+        TAV_OPERATION(GetMifareWriterStatus, "GetMifareWriterStatusVisitor", 
+                      return facade.GetMifareWriterStatus(held.Marked<MifareWriterStatus>());),
         TAV_OPERATION(MifareWriterCreateAid, "MifareWriterCreateAidVisitor",
                       return facade.MifareWriterCreateAid(MifareWriterAidInformation{.Aid = 0x123456, .KeyType = 4});),
         TAV_OPERATION(MifareWriterFormatCard, "MifareWriterFormatCardVisitor", return facade.MifareWriterFormatCard();),

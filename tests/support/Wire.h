@@ -21,6 +21,19 @@ inline const char* WireName(Wire wire) {
     return "?";
 }
 
+// A name a parameterised test may carry (no blanks).
+inline const char* WireParamName(Wire wire) {
+    switch (wire) {
+    case Wire::FeatureReport:
+        return "FeatureReport";
+    case Wire::Mfp24:
+        return "Mfp24";
+    case Wire::SerialBinary:
+        return "SerialBinary";
+    }
+    return "?";
+}
+
 // The same, for a protocol type as reader definitions hold it.
 inline const char* WireName(uint8_t protocolType) { return WireName(Wire{protocolType}); }
 

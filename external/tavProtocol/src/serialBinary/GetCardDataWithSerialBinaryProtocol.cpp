@@ -75,8 +75,15 @@ void GetCardDataWithSerialBinaryProtocol::ValidateResponse() {
             .Fail();
     }
     const uint8_t sw1 = reply.ByteFromEnd(1);
-    if (sw1 == 0x90) {
+    const uint8_t sw2 = reply.ByteFromEnd(0);
+    if (sw1 == 0x90 && sw2 == 0x00) {
         return;
+    }
+    // 90 with another second byte is a status the reader gives no success.
+    if (sw1 == 0x90) {
+        TAV_THROW(ProtocolException,
+                  fmt::format("Response phrase at index {} is not a valid response. Expected 0x00, got 0x{:02x}",
+                              length - 1, sw2));
     }
     TAV_THROW(ProtocolException,
               fmt::format("Response phrase at index {} is not a valid response. Expected 0x90, got 0x{:02x}",

@@ -8,6 +8,8 @@ namespace TavProtocol {
 
 namespace {
 
+// The instruction echoed: a reply that begins with another command's is not this one's.
+constexpr uint8_t kAcknowledgement = 0x0A;
 constexpr const char* kInvalidImage = "Invalid ACK data received from reader after GetExtendedConfiguration command";
 
 }  // namespace
@@ -30,6 +32,7 @@ void GetExtendedConfigurationWithSerialBinaryProtocol::validateAndParseHeaderRes
                 "command",
                 TAV_CHECK_SITE)
         .RequireExactly(11)
+        .Expect(0, {kAcknowledgement})
         .Expect(9, {0x90, 0x00});
     const TavCommon::FieldSeparatorDataHeader header = TavCommon::FieldSeparatorDataHeader::FromVector(
         std::span<const uint8_t>(response).subspan(1, TavCommon::FieldSeparatorDataHeader::kWireSize));
@@ -58,6 +61,7 @@ void GetExtendedConfigurationWithSerialBinaryProtocol::ValidateResponse() {
     }
     ReplyReader(responsePhrases_.front(), kInvalidImage, TAV_CHECK_SITE)
         .RequireExactly(ImageLength() + 3)
+        .Expect(0, {kAcknowledgement})
         .Expect(ImageLength() + 1, {0x90, 0x00});
 }
 

@@ -24,7 +24,7 @@ uint8_t PageIndex(std::size_t page) { return static_cast<uint8_t>(page); }
 
 bool IsPage(const std::vector<uint8_t>& reply, std::size_t page) {
     const ReplyReader reader(reply, kInvalidPage, TAV_CHECK_SITE);
-    return reader.Matches(0, {0x09, 0x04, PageIndex(page)}) && reader.Matches(11, {0x90});
+    return reader.Matches(0, {0x09, 0x04, PageIndex(page)}) && reader.Matches(11, {0x90, 0x00});
 }
 
 // The end of the list: two adjacent zero bytes anywhere between the echo and the status word, the

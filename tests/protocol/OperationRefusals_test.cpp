@@ -6,7 +6,8 @@
 // - serial binary: a status word other than 90 00 (6A 82, 6F 00, 90 01) over a reply that carries
 //   one, and an acknowledgement byte that belongs to another command over a reply that has one;
 // - MFP24: the reader's error packet, 'E' where the accepted reply has 'R';
-// - feature report: what the command's own check refuses, where it has one (below).
+// - feature report: a reply whose acknowledgement is not the command's, and what a command's own
+//   checks refuse: a status byte, or the length or end of a reply of data alone (named below).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -14,13 +15,13 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/CatalogueRun.h"
 #include "support/OperationCatalogue.h"
+#include "support/SerialReplyForm.h"
 #include "support/Wire.h"
 
 namespace {
@@ -28,6 +29,8 @@ namespace {
 using TavSim::Fault;
 using TavTest::CatalogueRun;
 using TavTest::OperationEntry;
+using TavTest::SerialReplyForm;
+using TavTest::SerialReplyFormOf;
 using TavTest::Wire;
 using Bytes = std::vector<uint8_t>;
 
@@ -37,45 +40,14 @@ struct Refusal {
     bool everyPhrase = false;  // the reply of every phrase, not one at a time
 };
 
-// Serial-binary replies by the command they answer (the request's INS, and P1 where a group needs
-// it). Most are acknowledged: the INS echoed, the data, the status word. These are not.
-enum class SerialForm {
-    Acknowledged,
-    AcknowledgedNoStatus,  // the INS echoed and data, no status word (or none the wire gives meaning)
-    StatusOnly,            // the status word alone
-    CardData,              // card bytes, then the status word; 6A 82 is no card
-};
-
-SerialForm FormOf(const Bytes& request) {
-    if (request.size() < 3 || request[0] != 0xFA) {
-        return SerialForm::StatusOnly;  // the LUID write's data phrase
-    }
-    const uint8_t ins = request[1];
-    const uint8_t p1 = request[2];
-    const auto group = [&](uint8_t i, uint8_t p) { return ins == i && p1 == p; };
-    if (ins == 0x00) {
-        return SerialForm::CardData;
-    }
-    if (ins == 0x02 || ins == 0x03 || group(0x0C, 0x03)) {  // WriteConfiguration, LoadStoredDefaults, Beep
-        return SerialForm::StatusOnly;
-    }
-    // The ESN, the part number, a reader string, the baud rate, the beeper volume, the active
-    // configuration, and the LUID write's header (answered 06 alone).
-    if (ins == 0x08 || ins == 0x06 || group(0x0C, 0x01) || group(0x0C, 0x04) || group(0x0D, 0x01) ||
-        group(0x0C, 0x06) || group(0x09, 0x01)) {
-        return SerialForm::AcknowledgedNoStatus;
-    }
-    return SerialForm::Acknowledged;
-}
-
-std::vector<Refusal> SerialRefusals(SerialForm form, const Bytes& request) {
+std::vector<Refusal> SerialRefusals(SerialReplyForm form, const Bytes& request) {
     std::vector<Refusal> refusals;
-    if (form != SerialForm::AcknowledgedNoStatus) {
+    if (form != SerialReplyForm::AcknowledgedNoStatus) {
         for (const uint16_t word : {0x6A82, 0x6F00, 0x9001}) {
             refusals.push_back({fmt::format("status word {:04X}", word), Fault::WrongStatusWord(word)});
         }
     }
-    if (form == SerialForm::Acknowledged || form == SerialForm::AcknowledgedNoStatus) {
+    if (form == SerialReplyForm::Acknowledged || form == SerialReplyForm::AcknowledgedNoStatus) {
         // 0C and 09 acknowledge the card and the configuration groups.
         const uint8_t foreign = request[1] == 0x0C ? 0x09 : 0x0C;
         refusals.push_back({fmt::format("acknowledgement {:02X}", foreign), Fault::CorruptByte(0, foreign)});
@@ -83,54 +55,60 @@ std::vector<Refusal> SerialRefusals(SerialForm form, const Bytes& request) {
     return refusals;
 }
 
-// A feature-report command's acknowledgement is its code echoed from byte 0; 00 there is what a
-// reader answers to a command it does not know.
+// A feature-report reply is refused at byte 0, where a command's acknowledgement echoes its code;
+// 00 there is what a reader answers to a command it does not know.
 const Refusal kEchoRefused{"acknowledgement 00", Fault::CorruptByte(0, 0x00)};
-const Refusal kErrorCode{"error code 01 at byte 2", Fault::CorruptByte(2, 0x01)};
 
-// Feature-report operations whose replies carry a check, and what each check refuses.
-const std::map<std::string_view, std::vector<Refusal>>& FeatureReportRefusals() {
-    static const std::map<std::string_view, std::vector<Refusal>> refusals = {
-        {"ConfigureModuleState", {kEchoRefused}},
-        {"CopyConfiguration", {kEchoRefused}},
-        {"EnableTransparentMode", {kEchoRefused}},
-        {"GetActiveConfiguration", {kEchoRefused}},
-        {"GetBleConfiguration", {kEchoRefused}},
-        {"GetBlob", {kEchoRefused}},
-        {"SetBlob", {kEchoRefused}},
-        {"SetActiveConfiguration", {kEchoRefused}},
-        {"SetBeeperVolume", {kEchoRefused}},
-        {"SetBleConfiguration", {kEchoRefused}},
-        {"SetCardAnalyzerControl", {kEchoRefused}},
-        {"GetMifareWriterStatus", {kEchoRefused, {"status 01 at byte 6", Fault::CorruptByte(6, 0x01)}}},
-        {"MifareWriterChangeKey", {kEchoRefused, kErrorCode}},
-        {"MifareWriterCreateAid", {kEchoRefused, kErrorCode}},
-        {"MifareWriterCreateFile", {kEchoRefused, kErrorCode}},
-        {"MifareWriterFormatCard", {kEchoRefused, kErrorCode}},
-        // Replies without acknowledgement or status: what their checks do hold them to.
+// Feature-report replies that are data alone, with no acknowledgement to refuse: by operation, the
+// first answered phrase from which on they are (configuration blocks, card bits, identity and
+// version texts and numbers, the extended configuration's records after its header).
+const std::map<std::string_view, std::size_t>& FeatureReportDataFrom() {
+    static const std::map<std::string_view, std::size_t> data = {
+        {"GetSupportedCards", 0}, {"GetCardData", 0}, {"GetCardBitCount", 0}, {"GetCardReadPayload", 0},
+        {"GetQueuedId", 0}, {"GetCardAnalyzerData", 0}, {"GetESN", 0}, {"GetPartNumber", 0}, {"GetString", 0},
+        {"GetControlFirmwareVersion", 0}, {"GetRadioFirmwareVersion", 0}, {"GetBluetoothFirmwareVersion", 0},
+        {"GetNxpAvxSamFirmwareVersion", 0}, {"GetHidSeSamFirmwareVersion", 0}, {"GetFelicaSamFirmwareVersion", 0},
+        {"GetInstalledHardware", 0}, {"GetSystemUptime", 0}, {"GetLuid", 0}, {"GetTransparentModeStatus", 0},
+        {"GetConfigurationBlock1", 0}, {"GetConfigurationBlock2", 0}, {"GetConfigurationBlock3", 0},
+        {"GetConfigurationBlock4", 0}, {"GetConfigurationBlock5", 0}, {"Beep", 0}, {"GetBeeperVolume", 0},
+        {"GetConfiguration", 1}, {"GetExtendedConfiguration", 1},
+    };
+    return data;
+}
+
+// What the checks of feature-report replies hold them to beyond their acknowledgement: a status
+// byte, or for replies of data alone their length or the end of their text.
+const std::map<std::string_view, std::vector<Refusal>>& FeatureReportOwnChecks() {
+    static const Refusal kErrorCode{"error code 01 at byte 2", Fault::CorruptByte(2, 0x01)};
+    static const std::map<std::string_view, std::vector<Refusal>> checks = {
+        {"GetMifareWriterStatus", {{"status 01 at byte 6", Fault::CorruptByte(6, 0x01)}}},
+        {"MifareWriterChangeKey", {kErrorCode}},
+        {"MifareWriterCreateAid", {kErrorCode}},
+        {"MifareWriterCreateFile", {kErrorCode}},
+        {"MifareWriterFormatCard", {kErrorCode}},
         {"GetTransparentModeStatus", {{"a reply of four bytes", Fault::ShortReply(4)}}},
         {"GetExtendedConfiguration", {{"a reply of four bytes", Fault::ShortReply(4)}}},
         {"GetCardAnalyzerData", {{"an empty reply", Fault::ShortReply(0)}}},
         {"GetString", {{"a text without end", Fault::EndlessReply(), true}}},
     };
-    return refusals;
+    return checks;
 }
 
-// Feature-report operations whose replies are data alone, which nothing on the wire can refuse:
-// configuration blocks, card bits, identity and version texts and numbers, and the writes a
-// reader does not answer.
-const std::set<std::string_view> kFeatureReportDataOnly = {
-    "GetSupportedCards", "GetCardData", "GetCardBitCount", "GetCardReadPayload", "GetQueuedId",
-    "GetCardAnalyzerStatus", "GetESN", "GetPartNumber", "GetControlFirmwareVersion", "GetRadioFirmwareVersion",
-    "GetBluetoothFirmwareVersion", "GetNxpAvxSamFirmwareVersion", "GetHidSeSamFirmwareVersion",
-    "GetFelicaSamFirmwareVersion", "GetInstalledHardware", "GetSystemUptime", "GetLuid", "SetLuid",
-    "GetConfigurationBlock1", "GetConfigurationBlock2", "GetConfigurationBlock3", "GetConfigurationBlock4",
-    "GetConfigurationBlock5", "SetConfigurationBlock1", "SetConfigurationBlock2", "SetConfigurationBlock3",
-    "SetConfigurationBlock4", "SetConfigurationBlock5", "GetConfiguration", "SetConfiguration",
-    "WriteConfiguration", "LoadStoredDefaults", "SetExtendedConfiguration", "Beep", "GetBeeperVolume",
-    // The BLE engine judges its sessions by their return codes; the bootloader by its own replies.
-    "GetBleBlob", "SetBleBlob", "EnableBootloaderMode", "UpgradeFirmware",
-};
+std::vector<Refusal> FeatureReportRefusals(std::string_view operation, std::size_t reply) {
+    std::vector<Refusal> refusals;
+    const auto data = FeatureReportDataFrom().find(operation);
+    if (data == FeatureReportDataFrom().end() || reply < data->second) {
+        refusals.push_back(kEchoRefused);
+    }
+    if (const auto own = FeatureReportOwnChecks().find(operation); own != FeatureReportOwnChecks().end()) {
+        for (const Refusal& refusal : own->second) {
+            if (!refusal.everyPhrase) {
+                refusals.push_back(refusal);
+            }
+        }
+    }
+    return refusals;
+}
 
 std::string Describe(const OperationEntry& operation, Wire wire, std::optional<std::size_t> phrase,
                      const Refusal& refusal) {
@@ -157,40 +135,40 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
         if (!clean.failures.empty()) {
             continue;  // the wire does not run it
         }
-        const auto runWith = [&](std::size_t phrase, const Refusal& refusal) {
-            return TavTest::RunOnSimulatedFacade(operation, protocol, TavTest::PhraseFault{phrase, refusal.fault});
-        };
         if (wire == Wire::FeatureReport) {
-            const auto checked = FeatureReportRefusals().find(operation.operation);
-            if (checked == FeatureReportRefusals().end()) {
-                EXPECT_EQ(kFeatureReportDataOnly.count(operation.operation), 1u)
-                    << operation.operation << ": say what refuses its replies, or that nothing can";
-                continue;
-            }
-            for (const Refusal& refusal : checked->second) {
-                if (refusal.everyPhrase) {
-                    ExpectRefused(Describe(operation, wire, std::nullopt, refusal),
-                                  TavTest::RunOnSimulatedFacade(operation, protocol,
-                                                                TavTest::PhraseFault{std::nullopt, refusal.fault}));
-                    continue;
-                }
-                for (const std::size_t phrase : clean.answered) {
-                    ExpectRefused(Describe(operation, wire, phrase, refusal), runWith(phrase, refusal));
+            // A check that only a reply at every phrase can show: a text that never ends.
+            if (const auto own = FeatureReportOwnChecks().find(operation.operation);
+                own != FeatureReportOwnChecks().end()) {
+                for (const Refusal& refusal : own->second) {
+                    if (refusal.everyPhrase) {
+                        ExpectRefused(Describe(operation, wire, std::nullopt, refusal),
+                                      TavTest::RunOnSimulatedFacade(operation, protocol,
+                                                                    TavTest::PhraseFault{std::nullopt, refusal.fault}));
+                    }
                 }
             }
-            continue;
         }
         for (std::size_t reply = 0; reply < clean.replies.size(); ++reply) {
             const std::size_t phrase = clean.answered[reply];
             const Bytes& request = clean.sent[phrase];
-            const SerialForm form = wire == Wire::SerialBinary ? FormOf(request) : SerialForm::Acknowledged;
-            const std::vector<Refusal> refusals = wire == Wire::SerialBinary
-                                                      ? SerialRefusals(form, request)
-                                                      : std::vector<Refusal>{{"error packet", Fault::CorruptByte(0, 'E')}};
+            const SerialReplyForm form = wire == Wire::SerialBinary ? SerialReplyFormOf(request) : SerialReplyForm::Acknowledged;
+            std::vector<Refusal> refusals;
+            switch (wire) {
+            case Wire::FeatureReport:
+                refusals = FeatureReportRefusals(operation.operation, reply);
+                break;
+            case Wire::Mfp24:
+                refusals = {{"error packet", Fault::CorruptByte(0, 'E')}};
+                break;
+            case Wire::SerialBinary:
+                refusals = SerialRefusals(form, request);
+                break;
+            }
             for (const Refusal& refusal : refusals) {
                 const std::string where = Describe(operation, wire, phrase, refusal);
-                const CatalogueRun run = runWith(phrase, refusal);
-                if (form == SerialForm::CardData && refusal.fault.statusWord == 0x6A82) {
+                const CatalogueRun run =
+                    TavTest::RunOnSimulatedFacade(operation, protocol, TavTest::PhraseFault{phrase, refusal.fault});
+                if (form == SerialReplyForm::CardData && refusal.fault.statusWord == 0x6A82) {
                     // No card: a success that leaves the caller no card bits.
                     EXPECT_TRUE(run.failures.empty()) << where << ": " << run.failures.front();
                     EXPECT_TRUE(run.recordsZero) << where << ": no card read as a card";

@@ -6,8 +6,10 @@
 // again (a device that is gone fails every operation until it is closed).
 //
 // A fault that only withholds a reply (none, late, device gone) never yields a value: a success
-// must be the clean run's result exactly. A fault that changes what the reply says (a corrupt byte,
-// filler, and on a serial line a cut reply or a status word over data) can be a value the reader sent.
+// must be the clean run's result exactly. Nor does a refusal: on a serial line a wrong status word
+// over a reply that carries one fails the operation (Init marks the field unavailable instead). A
+// fault that changes what the reply says (a corrupt byte, filler, and on a serial line a cut reply
+// or a status word over data) can be a value the reader sent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include "reader/ReaderOnSimulator.h"
 #include "reader/TimeLimit.h"
 #include "support/ScopedTimeDelayOverride.h"
+#include "support/SerialReplyForm.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -308,7 +311,7 @@ struct Outcome {
     Bytes untouched;
     std::map<std::string, Bytes> before;
     std::map<std::string, Bytes> after;
-    std::size_t phrases = 0;
+    std::vector<Bytes> phrases;
     std::vector<std::string> folderAfter;
     std::chrono::milliseconds elapsed{0};
     // The same operation again, clean.
@@ -375,7 +378,7 @@ Outcome RunOnce(Wire wire, const Operation& operation, const fs::path& files, co
     outcome.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     outcome.succeeded = result.Code == 0;
     outcome.message = Message(result);
-    outcome.phrases = simulated.Phrases().size();
+    outcome.phrases = simulated.Phrases();
     outcome.after = HeldUnits(simulated.sim);
     outcome.folderAfter = Listing(folder.Path());
     EXPECT_TRUE(result.Code == 0 || result.Code == 1) << int{result.Code};
@@ -429,14 +432,21 @@ bool EachByteEqualOrZero(const Bytes& read, const Bytes& clean) {
     return true;
 }
 
+// A serial refusal: a wrong status word over a reply that carries one.
+bool IsRefusal(const Fault& fault, Wire wire, const Bytes& request) {
+    const auto form = TavTest::SerialReplyFormOf(request);
+    return wire == Wire::SerialBinary && fault.kind == FaultKind::WrongStatusWord &&
+           (form == TavTest::SerialReplyForm::Acknowledged || form == TavTest::SerialReplyForm::StatusOnly);
+}
+
 // Faults that change what a reply says rather than whether it comes: a corrupt byte, an endless
 // reply (on USB HID eight bytes of filler, which a data reply may hold), and on a serial line a short
-// reply (how a serial reader sends a shorter text) and a wrong status word (on a reply without one
-// it overwrites the last two data bytes).
-bool ChangesContent(const Fault& fault, Wire wire) {
+// reply (how a serial reader sends a shorter text) and a wrong status word over a reply without one
+// (it overwrites the last two data bytes).
+bool ChangesContent(const Fault& fault, Wire wire, const Bytes& request) {
     return fault.kind == FaultKind::CorruptByte || fault.kind == FaultKind::EndlessReply ||
-           (wire == Wire::SerialBinary &&
-            (fault.kind == FaultKind::ShortReply || fault.kind == FaultKind::WrongStatusWord));
+           (wire == Wire::SerialBinary && fault.kind == FaultKind::ShortReply) ||
+           (fault.kind == FaultKind::WrongStatusWord && !IsRefusal(fault, wire, request));
 }
 
 struct Tally {
@@ -461,20 +471,23 @@ TEST_P(FaultSweep, EveryPhraseEveryFault) {
         const Outcome clean = RunOnce(wire, operation, files.Path(), std::nullopt);
         if (!clean.succeeded) {
             // The protocol does not run this operation: it is refused before any phrase.
-            EXPECT_EQ(clean.phrases, 0u) << operation.name << ": " << clean.message;
+            EXPECT_EQ(clean.phrases.size(), 0u) << operation.name << ": " << clean.message;
             sizes << "  " << operation.name << ": not run (" << clean.message << ")\n";
             continue;
         }
         ASSERT_TRUE(clean.retrySucceeded) << operation.name << ": " << clean.retryMessage;
-        sizes << "  " << operation.name << ": " << clean.phrases << " phrases\n";
+        sizes << "  " << operation.name << ": " << clean.phrases.size() << " phrases\n";
 
-        for (std::size_t phrase = 0; phrase < clean.phrases; ++phrase) {
+        for (std::size_t phrase = 0; phrase < clean.phrases.size(); ++phrase) {
             for (const FaultCase& kind : FaultKinds()) {
                 SCOPED_TRACE(operation.name + ", phrase " + std::to_string(phrase) + ", " + kind.name);
                 const Outcome faulted = RunOnce(wire, operation, files.Path(), FaultAt{phrase, kind.fault});
                 ++tally.runs;
                 EXPECT_LT(faulted.elapsed, kRunLimit);
-                const bool content = ChangesContent(kind.fault, wire);
+                const bool content = ChangesContent(kind.fault, wire, clean.phrases[phrase]);
+                if (IsRefusal(kind.fault, wire, clean.phrases[phrase])) {
+                    EXPECT_TRUE(operation.isInit || !faulted.succeeded) << "a refused reply was taken for a success";
+                }
                 if (faulted.succeeded) {
                     ++tally.unharmedByKind[kind.name];
                 } else {

@@ -21,6 +21,7 @@ public:
 
     const TavProtocol::ProtocolFacade& Facade() const { return *facade_.operator->(); }
     bool IsOpen() const { return facade_.IsOpen(); }
+    TavProtocol::ProtocolHandle Handle() const { return facade_.Handle(); }
     SimulatedProtocolReader& Simulator() { return simulator_; }
     TavSim::SimulatedReader& Reader() { return simulator_.Reader(); }
     TavSim::SimulatedReader::ModelAccess Model() { return simulator_.Reader().Model(); }

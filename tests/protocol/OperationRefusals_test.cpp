@@ -59,9 +59,10 @@ std::vector<Refusal> SerialRefusals(SerialReplyForm form, const Bytes& request) 
 // 00 there is what a reader answers to a command it does not know.
 const Refusal kEchoRefused{"acknowledgement 00", Fault::CorruptByte(0, 0x00)};
 
-// Feature-report replies that are data alone, with no acknowledgement to refuse: by operation, the
-// first answered phrase from which on they are (configuration blocks, card bits, identity and
-// version texts and numbers, the extended configuration's records after its header).
+// Feature-report replies whose command looks at no acknowledgement in them, by operation: the
+// answered phrase from which on they are such. Most are data alone (configuration blocks, card
+// bits, identity texts, the extended configuration's records after its header); a few echo their
+// request (a firmware version, the beeper's volume) without the command reading the echo.
 const std::map<std::string_view, std::size_t>& FeatureReportDataFrom() {
     static const std::map<std::string_view, std::size_t> data = {
         {"GetSupportedCards", 0}, {"GetCardData", 0}, {"GetCardBitCount", 0}, {"GetCardReadPayload", 0},

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "sim/Fault.h"
-
 #include "support/CommandCatalogue.h"
 #include "support/OperationCatalogue.h"
 

@@ -4,8 +4,9 @@
 //
 // The reader is the simulated one on a pseudo-terminal, behind the library's serial transport.
 // Its transmits return once the reader has answered (SerialLineFixture.h), so that only the delays
-// a row asks for run against the window, whatever the load of the machine.
+// a row asks for run against the window, and a row is judged by when its late replies really left.
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +34,9 @@ using TavSim::FaultTrigger;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kReceiveDelayMs = 10;  // a window of 100 ms, as at the default 25 ms
+constexpr milliseconds kWindow{100};
+// What a pseudo-terminal may take, on a loaded machine, to hand written bytes to the host.
+constexpr milliseconds kHandOver{3};
 
 std::string Message(const TavResult& result) { return result.Code == 0 ? "" : result.Message; }
 
@@ -142,9 +146,55 @@ protected:
 class LateSerialReplies : public SerialReaderOnLine, public ::testing::WithParamInterface<int> {
 protected:
     milliseconds Late() const { return milliseconds(GetParam()); }
+    void Row();
+    // The replies delayed on purpose that left later than the row allows them.
+    std::string RepliesOffPlan() const;
 };
 
+// A loaded machine oversleeps a delay, and a reply that leaves after two windows is past the
+// stated limit: it is read as the next phrase's. So a row's checks are held until its late replies
+// have left, and judged only if each left in time; a row that did not is reported as skipped.
 TEST_P(LateSerialReplies, NoResultIsTakenFromAnotherPhrasesReply) {
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter hold(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Row();
+    }
+    if (const std::string offPlan = RepliesOffPlan(); !offPlan.empty()) {
+        std::string unjudged;
+        for (int i = 0; i < failures.size(); ++i) {
+            const auto& failure = failures.GetTestPartResult(i);
+            unjudged += "\n  line " + std::to_string(failure.line_number()) + ": " + failure.summary();
+        }
+        GTEST_SKIP() << "Not judged, the machine overslept:" << offPlan << "\nChecks set aside: " << failures.size()
+                     << unjudged;
+    }
+    for (int i = 0; i < failures.size(); ++i) {
+        const auto& failure = failures.GetTestPartResult(i);
+        ADD_FAILURE_AT(failure.file_name(), failure.line_number()) << failure.message();
+    }
+}
+
+std::string LateSerialReplies::RepliesOffPlan() const {
+    std::string offPlan;
+    for (const auto& reply : line_.DelayedReplies()) {
+        // The row's own late replies may take up to two windows; the refusal the beep must read,
+        // answered 20 ms late, has to come within the first. A written reply reaches the host a
+        // moment later (a kernel worker hands it over), so one written at the very end is not
+        // judged either.
+        const milliseconds limit = (reply.planned == Late() ? 2 * kWindow : kWindow) - kHandOver;
+        if (reply.written && *reply.written - reply.began > limit) {
+            const auto tenths = (*reply.written - reply.began) / 100us;
+            offPlan += "\n  a reply planned " + std::to_string(reply.planned.count()) + " ms late left after " +
+                       std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " ms, past " +
+                       std::to_string(limit.count()) + " ms";
+        }
+    }
+    return offPlan;
+}
+
+void LateSerialReplies::Row() {
     const TavTest::TimeLimit limit(60s, "the late-reply rows");
     TavResult result;
     // Replies on time are all right; later ones may fail.

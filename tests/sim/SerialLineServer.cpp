@@ -194,34 +194,63 @@ void SerialLineServer::Answer(const SerialBinaryFrontEnd::Answer& answer) {
     if (!answer.reply) {
         return;
     }
-    if (answer.delay.count() > 0) {
-        // Late on purpose: the reply runs against the host's window from here.
-        PublishAnswered(bytesRead_ - pending_.size());
-    }
-    if (!Pause(milliseconds(replyTimeMs_.load()) + answer.delay)) {
+    if (answer.delay.count() == 0) {
+        WriteReply(answer);
         return;
+    }
+    // Late on purpose: the reply runs against the host's window from here.
+    {
+        const std::lock_guard lock(stateMutex_);
+        delayedReplies_.push_back({answer.delay, Clock::now(), std::nullopt});
+        delaying_ = true;
+    }
+    PublishAnswered(bytesRead_ - pending_.size());
+    const bool whole = WriteReply(answer);
+    const auto written = Clock::now();
+    {
+        const std::lock_guard lock(stateMutex_);
+        if (whole) {
+            delayedReplies_.back().written = written;
+        }
+        delaying_ = false;
+    }
+    stateChanged_.notify_all();
+}
+
+bool SerialLineServer::WriteReply(const SerialBinaryFrontEnd::Answer& answer) {
+    if (!Pause(milliseconds(replyTimeMs_.load()) + answer.delay)) {
+        return false;
     }
     if (answer.delay.count() == 0 && HostGaveUp()) {
         ++lateAnswers_;
     }
     const auto& reply = *answer.reply;
+    bool whole = true;
     if (answer.pause.count() > 0 && answer.pauseAfter < reply.size()) {
         const auto cut = reply.begin() + static_cast<std::ptrdiff_t>(answer.pauseAfter);
         if (!WriteAll({reply.begin(), cut})) {
-            return;
+            return false;
         }
         // Paused on purpose: the rest runs against the host's window from here.
         PublishAnswered(bytesRead_ - pending_.size());
         if (!Pause(answer.pause)) {
-            return;
+            return false;
         }
-        WriteAll({cut, reply.end()});
+        whole = WriteAll({cut, reply.end()});
     } else {
-        WriteAll(reply);
+        whole = WriteAll(reply);
     }
     if (answer.awaitsDataPhrase) {
         dataPhraseDeadline_ = Clock::now() + SerialBinaryFrontEnd::kDataPhraseTimeout;
     }
+    return whole;
+}
+
+std::vector<SerialLineServer::DelayedReply> SerialLineServer::DelayedReplies() const {
+    std::unique_lock lock(stateMutex_);
+    // A serving thread that never gets to write it leaves the last record unwritten.
+    stateChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return closed_ || !delaying_; });
+    return delayedReplies_;
 }
 
 void SerialLineServer::Serve() {

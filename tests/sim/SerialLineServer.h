@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,11 +65,24 @@ public:
     // once the serving thread has answered all the host sent.
     uint64_t LateAnswers();
 
+    // A reply delayed on purpose (LateReply, or a fault's After): when its delay began, before the
+    // host could start waiting for it, and when its last byte was written. A loaded host oversleeps
+    // the delay, so a test of the receive window judges a reply by what it really took.
+    struct DelayedReply {
+        std::chrono::milliseconds planned;
+        std::chrono::steady_clock::time_point began;
+        std::optional<std::chrono::steady_clock::time_point> written;  // none: never written whole
+    };
+    // The replies delayed on purpose so far, in order, once the one being delayed is written.
+    std::vector<DelayedReply> DelayedReplies() const;
+
 private:
     enum class Request : char { Stop = 'S', Unplug = 'U', CatchUp = 'C' };
 
     void Serve();
     void Answer(const SerialBinaryFrontEnd::Answer& answer);
+    // False when the reply was not written whole.
+    bool WriteReply(const SerialBinaryFrontEnd::Answer& answer);
     // Sleeps, but returns false at once when asked to stop.
     bool Pause(std::chrono::milliseconds duration);
     // False when the line is gone or the host does not read for a second.
@@ -98,6 +112,8 @@ private:
     uint64_t bytesWritten_ = 0;
     uint64_t catchUpsAsked_ = 0;
     uint64_t catchUpsDone_ = 0;
+    std::vector<DelayedReply> delayedReplies_;
+    bool delaying_ = false;
 
     // Serving thread only.
     std::vector<uint8_t> pending_;

@@ -432,11 +432,22 @@ bool EachByteEqualOrZero(const Bytes& read, const Bytes& clean) {
     return true;
 }
 
-// A serial refusal: a wrong status word over a reply that carries one.
+// A serial refusal: a wrong status word over a reply that carries one (on a card read, other than
+// 6A 82, which is no card).
 bool IsRefusal(const Fault& fault, Wire wire, const Bytes& request) {
-    const auto form = TavTest::SerialReplyFormOf(request);
-    return wire == Wire::SerialBinary && fault.kind == FaultKind::WrongStatusWord &&
-           (form == TavTest::SerialReplyForm::Acknowledged || form == TavTest::SerialReplyForm::StatusOnly);
+    if (wire != Wire::SerialBinary || fault.kind != FaultKind::WrongStatusWord) {
+        return false;
+    }
+    switch (TavTest::SerialReplyFormOf(request)) {
+    case TavTest::SerialReplyForm::Acknowledged:
+    case TavTest::SerialReplyForm::StatusOnly:
+        return true;
+    case TavTest::SerialReplyForm::CardData:
+        return fault.statusWord != 0x6A82;
+    case TavTest::SerialReplyForm::AcknowledgedNoStatus:
+        return false;
+    }
+    return false;
 }
 
 // Faults that change what a reply says rather than whether it comes: a corrupt byte, an endless
@@ -445,8 +456,9 @@ bool IsRefusal(const Fault& fault, Wire wire, const Bytes& request) {
 // (it overwrites the last two data bytes).
 bool ChangesContent(const Fault& fault, Wire wire, const Bytes& request) {
     return fault.kind == FaultKind::CorruptByte || fault.kind == FaultKind::EndlessReply ||
-           (wire == Wire::SerialBinary && fault.kind == FaultKind::ShortReply) ||
-           (fault.kind == FaultKind::WrongStatusWord && !IsRefusal(fault, wire, request));
+           (wire == Wire::SerialBinary &&
+            (fault.kind == FaultKind::ShortReply ||
+             (fault.kind == FaultKind::WrongStatusWord && !IsRefusal(fault, wire, request))));
 }
 
 struct Tally {

@@ -65,14 +65,34 @@ const Refusal kEchoRefused{"acknowledgement 00", Fault::CorruptByte(0, 0x00)};
 // request (a firmware version, the beeper's volume) without the command reading the echo.
 const std::map<std::string_view, std::size_t>& FeatureReportDataFrom() {
     static const std::map<std::string_view, std::size_t> data = {
-        {"GetSupportedCards", 0}, {"GetCardData", 0}, {"GetCardBitCount", 0}, {"GetCardReadPayload", 0},
-        {"GetQueuedId", 0}, {"GetCardAnalyzerData", 0}, {"GetESN", 0}, {"GetPartNumber", 0}, {"GetString", 0},
-        {"GetControlFirmwareVersion", 0}, {"GetRadioFirmwareVersion", 0}, {"GetBluetoothFirmwareVersion", 0},
-        {"GetNxpAvxSamFirmwareVersion", 0}, {"GetHidSeSamFirmwareVersion", 0}, {"GetFelicaSamFirmwareVersion", 0},
-        {"GetInstalledHardware", 0}, {"GetSystemUptime", 0}, {"GetLuid", 0}, {"GetTransparentModeStatus", 0},
-        {"GetConfigurationBlock1", 0}, {"GetConfigurationBlock2", 0}, {"GetConfigurationBlock3", 0},
-        {"GetConfigurationBlock4", 0}, {"GetConfigurationBlock5", 0}, {"Beep", 0}, {"GetBeeperVolume", 0},
-        {"GetConfiguration", 1}, {"GetExtendedConfiguration", 1},
+        {"GetSupportedCards", 0},
+        {"GetCardData", 0},
+        {"GetCardBitCount", 0},
+        {"GetCardReadPayload", 0},
+        {"GetQueuedId", 0},
+        {"GetCardAnalyzerData", 0},
+        {"GetESN", 0},
+        {"GetPartNumber", 0},
+        {"GetString", 0},
+        {"GetControlFirmwareVersion", 0},
+        {"GetRadioFirmwareVersion", 0},
+        {"GetBluetoothFirmwareVersion", 0},
+        {"GetNxpAvxSamFirmwareVersion", 0},
+        {"GetHidSeSamFirmwareVersion", 0},
+        {"GetFelicaSamFirmwareVersion", 0},
+        {"GetInstalledHardware", 0},
+        {"GetSystemUptime", 0},
+        {"GetLuid", 0},
+        {"GetTransparentModeStatus", 0},
+        {"GetConfigurationBlock1", 0},
+        {"GetConfigurationBlock2", 0},
+        {"GetConfigurationBlock3", 0},
+        {"GetConfigurationBlock4", 0},
+        {"GetConfigurationBlock5", 0},
+        {"Beep", 0},
+        {"GetBeeperVolume", 0},
+        {"GetConfiguration", 1},
+        {"GetExtendedConfiguration", 1},
     };
     return data;
 }
@@ -152,7 +172,8 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
         for (std::size_t reply = 0; reply < clean.replies.size(); ++reply) {
             const std::size_t phrase = clean.answered[reply];
             const Bytes& request = clean.sent[phrase];
-            const SerialReplyForm form = wire == Wire::SerialBinary ? SerialReplyFormOf(request) : SerialReplyForm::Acknowledged;
+            const SerialReplyForm form =
+                wire == Wire::SerialBinary ? SerialReplyFormOf(request) : SerialReplyForm::Acknowledged;
             std::vector<Refusal> refusals;
             switch (wire) {
             case Wire::FeatureReport:

@@ -44,9 +44,10 @@ class ClassOnlyReadRefusals : public testing::TestWithParam<Wire> {};
 // Each of the five parts refused alone, the flagged fifth among them.
 TEST_P(ClassOnlyReadRefusals, QueuedCardIdFailsAtEachPart) {
     const Wire wire = GetParam();
+    const auto refusals = wire == Wire::SerialBinary
+                              ? SerialRefusals()
+                              : std::vector<Refusal>{{"a part of four bytes", Fault::ShortReply(4)}};
     for (std::size_t part = 0; part < 5; ++part) {
-        const auto refusals =
-            wire == Wire::SerialBinary ? SerialRefusals() : std::vector<Refusal>{{"a part of four bytes", Fault::ShortReply(4)}};
         for (const Refusal& refusal : refusals) {
             SCOPED_TRACE("part " + std::to_string(part) + ", " + refusal.name);
             ReaderOnSimulator simulated(wire);
@@ -75,8 +76,7 @@ TEST_P(ClassOnlyReadRefusals, CardAnalyzerStatusIsNoneWhenRefused) {
         SCOPED_TRACE(refusal.name);
         TavTest::FacadeOnSimulatedReader simulated(wire);
         TavTest::StockAsInUse(simulated.Reader());
-        const Tav::DefaultCapabilityDataProvider provider(
-            TavProtocol::ProtocolFacade::GetInstance(simulated.Handle()));
+        const Tav::DefaultCapabilityDataProvider provider(TavProtocol::ProtocolFacade::GetInstance(simulated.Handle()));
         ASSERT_TRUE(provider.GetCardAnalyzerStatus().has_value());
         simulated.InjectFault(FaultTrigger::OnCommand({}), refusal.fault);
         EXPECT_EQ(provider.GetCardAnalyzerStatus(), std::nullopt);

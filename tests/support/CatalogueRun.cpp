@@ -60,9 +60,9 @@ CatalogueRun RunOnSimulatedFacade(const OperationEntry& operation, uint8_t proto
     SimulatedProtocolReader reader(Wire{protocolType});
     StockAsInUse(reader.Reader());
     if (fault) {
-        reader.InjectFault(fault->phrase ? TavSim::FaultTrigger::OnPhrase(*fault->phrase)
-                                         : TavSim::FaultTrigger::OnCommand({}),
-                           fault->fault);
+        reader.InjectFault(
+            fault->phrase ? TavSim::FaultTrigger::OnPhrase(*fault->phrase) : TavSim::FaultTrigger::OnCommand({}),
+            fault->fault);
     }
     CatalogueRun run;
     const ScopedTimeDelayOverride noWaits;

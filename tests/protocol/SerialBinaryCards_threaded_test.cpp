@@ -140,6 +140,7 @@ TEST(SerialBinaryCardDataReplyTest, EachReplyLengthIsCheckedAndDecodedAsItsOwn) 
     };
     constexpr auto kShort = GetCardDataSizeParameters::Short;
     constexpr auto kLong = GetCardDataSizeParameters::Long;
+    const Bytes kAcknowledgement{0x00};  // the instruction echoed
     const Case cases[] = {
         {"status word alone: no card", kShort, {0x6A, 0x82}, nullptr, {}, nullptr, 0},
         {"status word alone: no card, long read", kLong, {0x6A, 0x82}, nullptr, {}, nullptr, 0},
@@ -168,11 +169,13 @@ TEST(SerialBinaryCardDataReplyTest, EachReplyLengthIsCheckedAndDecodedAsItsOwn) 
          {0xAB},
          nullptr,
          0x1A},
-        {"short read", kShort, Sequence(13, 1) + Bytes{0x90, 0x00}, nullptr, Sequence(8, 6), nullptr, 3},
-        {"short read refused by its status word", kShort, Sequence(13, 1) + Bytes{0x6A, 0x83},
+        {"short read", kShort, kAcknowledgement + Sequence(12, 2) + Bytes{0x90, 0x00}, nullptr, Sequence(8, 6), nullptr,
+         3},
+        {"short read refused by its status word", kShort, kAcknowledgement + Sequence(12, 2) + Bytes{0x6A, 0x83},
          "Response phrase at index 13 is not a valid response. Expected 0x90, got 0x6a", Sequence(8, 6), nullptr, 3},
-        {"long read", kLong, Sequence(37, 1) + Bytes{0x90, 0x00}, nullptr, Sequence(32, 6), nullptr, 3},
-        {"a byte more than the long read: still 32", kLong, Sequence(38, 1) + Bytes{0x90, 0x00},
+        {"long read", kLong, kAcknowledgement + Sequence(36, 2) + Bytes{0x90, 0x00}, nullptr, Sequence(32, 6), nullptr,
+         3},
+        {"a byte more than the long read: still 32", kLong, kAcknowledgement + Sequence(37, 2) + Bytes{0x90, 0x00},
          "Response phrase at index 0 is not 39 bytes long. Expected 39 bytes, got 40 bytes", Sequence(32, 6), nullptr,
          3},
     };

@@ -11,7 +11,7 @@ enum class SerialReplyForm {
     Acknowledged,
     AcknowledgedNoStatus,  // the INS echoed and data; no status word the wire gives a meaning
     StatusOnly,            // the status word alone
-    CardData,              // card bytes, then the status word; 6A 82 is no card
+    CardData,              // acknowledged, and 6A 82 is no card
 };
 
 inline SerialReplyForm SerialReplyFormOf(const std::vector<uint8_t>& request) {

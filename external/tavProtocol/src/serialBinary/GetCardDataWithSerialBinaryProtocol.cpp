@@ -21,6 +21,9 @@ constexpr std::size_t kResultSize = 32;
 constexpr std::size_t kLeadingBytes = 5;
 constexpr std::size_t kStatusWordBytes = 2;
 constexpr const char* kEmptyReply = "Response phrase at index 0 is empty";
+// The instruction (00) echoed.
+constexpr uint8_t kAcknowledgement = 0x00;
+constexpr const char* kInvalidAck = "Invalid ACK data received from reader after GetCardData command";
 std::size_t ReplyLength(GetCardDataSizeParameters size) { return size == GetCardDataSizeParameters::Short ? 15 : 39; }
 
 constexpr uint8_t kNoCardSw1 = 0x6A;
@@ -74,12 +77,14 @@ void GetCardDataWithSerialBinaryProtocol::ValidateResponse() {
                     TAV_CHECK_SITE)
             .Fail();
     }
+    // Another command's reply of the same length is not a card.
+    ReplyReader(reply.All(), kInvalidAck, TAV_CHECK_SITE).Expect(0, {kAcknowledgement});
     const uint8_t sw1 = reply.ByteFromEnd(1);
     const uint8_t sw2 = reply.ByteFromEnd(0);
     if (sw1 == 0x90 && sw2 == 0x00) {
         return;
     }
-    // 90 with another second byte is a status the reader gives no success.
+    // 90 with a second byte other than 00 is no success either.
     if (sw1 == 0x90) {
         TAV_THROW(ProtocolException,
                   fmt::format("Response phrase at index {} is not a valid response. Expected 0x00, got 0x{:02x}",

@@ -37,7 +37,6 @@ using Bytes = std::vector<uint8_t>;
 struct Refusal {
     std::string name;
     Fault fault;
-    bool everyPhrase = false;  // the reply of every phrase, not one at a time
 };
 
 std::vector<Refusal> SerialRefusals(SerialReplyForm form, const Bytes& request) {
@@ -47,7 +46,7 @@ std::vector<Refusal> SerialRefusals(SerialReplyForm form, const Bytes& request) 
             refusals.push_back({fmt::format("status word {:04X}", word), Fault::WrongStatusWord(word)});
         }
     }
-    if (form == SerialReplyForm::Acknowledged || form == SerialReplyForm::AcknowledgedNoStatus) {
+    if (form != SerialReplyForm::StatusOnly) {
         // 0C and 09 acknowledge the card and the configuration groups.
         const uint8_t foreign = request[1] == 0x0C ? 0x09 : 0x0C;
         refusals.push_back({fmt::format("acknowledgement {:02X}", foreign), Fault::CorruptByte(0, foreign)});
@@ -98,7 +97,7 @@ const std::map<std::string_view, std::size_t>& FeatureReportDataFrom() {
 }
 
 // What the checks of feature-report replies hold them to beyond their acknowledgement: a status
-// byte, or for replies of data alone their length or the end of their text.
+// byte, or for replies of data alone their length.
 const std::map<std::string_view, std::vector<Refusal>>& FeatureReportOwnChecks() {
     static const Refusal kErrorCode{"error code 01 at byte 2", Fault::CorruptByte(2, 0x01)};
     static const std::map<std::string_view, std::vector<Refusal>> checks = {
@@ -110,7 +109,14 @@ const std::map<std::string_view, std::vector<Refusal>>& FeatureReportOwnChecks()
         {"GetTransparentModeStatus", {{"a reply of four bytes", Fault::ShortReply(4)}}},
         {"GetExtendedConfiguration", {{"a reply of four bytes", Fault::ShortReply(4)}}},
         {"GetCardAnalyzerData", {{"an empty reply", Fault::ShortReply(0)}}},
-        {"GetString", {{"a text without end", Fault::EndlessReply(), true}}},
+    };
+    return checks;
+}
+
+// Checks only a fault on every reply can reach: a feature-report text that never ends.
+const std::map<std::string_view, Refusal>& FeatureReportEveryReplyChecks() {
+    static const std::map<std::string_view, Refusal> checks = {
+        {"GetString", {"a text without end", Fault::EndlessReply()}},
     };
     return checks;
 }
@@ -122,11 +128,7 @@ std::vector<Refusal> FeatureReportRefusals(std::string_view operation, std::size
         refusals.push_back(kEchoRefused);
     }
     if (const auto own = FeatureReportOwnChecks().find(operation); own != FeatureReportOwnChecks().end()) {
-        for (const Refusal& refusal : own->second) {
-            if (!refusal.everyPhrase) {
-                refusals.push_back(refusal);
-            }
-        }
+        refusals.insert(refusals.end(), own->second.begin(), own->second.end());
     }
     return refusals;
 }
@@ -156,18 +158,12 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
         if (!clean.failures.empty()) {
             continue;  // the wire does not run it
         }
-        if (wire == Wire::FeatureReport) {
-            // A check that only a reply at every phrase can show: a text that never ends.
-            if (const auto own = FeatureReportOwnChecks().find(operation.operation);
-                own != FeatureReportOwnChecks().end()) {
-                for (const Refusal& refusal : own->second) {
-                    if (refusal.everyPhrase) {
-                        ExpectRefused(Describe(operation, wire, std::nullopt, refusal),
-                                      TavTest::RunOnSimulatedFacade(operation, protocol,
-                                                                    TavTest::PhraseFault{std::nullopt, refusal.fault}));
-                    }
-                }
-            }
+        if (const auto every = FeatureReportEveryReplyChecks().find(operation.operation);
+            wire == Wire::FeatureReport && every != FeatureReportEveryReplyChecks().end()) {
+            const Refusal& refusal = every->second;
+            ExpectRefused(
+                Describe(operation, wire, std::nullopt, refusal),
+                TavTest::RunOnSimulatedFacade(operation, protocol, TavTest::PhraseFault{std::nullopt, refusal.fault}));
         }
         for (std::size_t reply = 0; reply < clean.replies.size(); ++reply) {
             const std::size_t phrase = clean.answered[reply];

@@ -7,11 +7,13 @@
 //   one, and an acknowledgement byte that belongs to another command over a reply that has one;
 // - MFP24: the reader's error packet, 'E' where the accepted reply has 'R';
 // - feature report: a reply whose acknowledgement is not the command's, and what a command's own
-//   checks refuse: a status byte, or the length or end of a reply of data alone (named below).
+//   checks refuse: a status byte, an echo read only in some replies, or the length or end of a
+//   reply of data alone (named below).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -106,17 +108,20 @@ const std::map<std::string_view, std::vector<Refusal>>& FeatureReportOwnChecks()
         {"MifareWriterCreateAid", {kErrorCode}},
         {"MifareWriterCreateFile", {kErrorCode}},
         {"MifareWriterFormatCard", {kErrorCode}},
-        {"GetTransparentModeStatus", {{"a reply of four bytes", Fault::ShortReply(4)}}},
+        // Eight zero bytes are a reader without transparent mode; any other reply must echo 8C 00.
+        {"GetTransparentModeStatus",
+         {{"a reply of four bytes", Fault::ShortReply(4)}, {"acknowledgement 8D", Fault::CorruptByte(0, 0x8D)}}},
         {"GetExtendedConfiguration", {{"a reply of four bytes", Fault::ShortReply(4)}}},
         {"GetCardAnalyzerData", {{"an empty reply", Fault::ShortReply(0)}}},
     };
     return checks;
 }
 
-// Checks only a fault on every reply can reach: a feature-report text that never ends.
+// Checks only a fault on every reply can reach: a feature-report text or list that never ends.
 const std::map<std::string_view, Refusal>& FeatureReportEveryReplyChecks() {
     static const std::map<std::string_view, Refusal> checks = {
         {"GetString", {"a text without end", Fault::EndlessReply()}},
+        {"GetSupportedCards", {"a list without end", Fault::EndlessReply()}},
     };
     return checks;
 }
@@ -139,13 +144,25 @@ std::string Describe(const OperationEntry& operation, Wire wire, std::optional<s
                        phrase ? fmt::format("phrase {}", *phrase) : std::string("every phrase"), refusal.name);
 }
 
-void ExpectRefused(const std::string& where, const CatalogueRun& run) {
+// A refusal's own failure: the refused reply came, and no reply before it failed to.
+void ExpectRefused(const std::string& where, const CatalogueRun& run, std::optional<std::size_t> phrase) {
     if (run.failures.empty()) {
         ADD_FAILURE() << where << ": a refused reply was taken for a success";
         return;
     }
     EXPECT_FALSE(run.failures.front().empty()) << where << ": a failure without a message";
     EXPECT_TRUE(run.recordsUntouched) << where << ": a failed call wrote into the caller's records";
+    EXPECT_FALSE(run.timedOut) << where << ": failed on a reply that never came: " << run.failures.front();
+    const bool refusedReplyCame = phrase ? std::find(run.answered.begin(), run.answered.end(), *phrase) != run.answered.end()
+                                         : !run.replies.empty();
+    EXPECT_TRUE(refusedReplyCame) << where << ": stopped before the refused reply: " << run.failures.front();
+}
+
+// A wire leaves an operation out by refusing it as not (yet) supported, before any phrase goes out.
+bool RefusedAsNotSupported(const CatalogueRun& clean) {
+    const std::string& message = clean.failures.front();
+    return clean.sent.empty() && (message.find("not supported") != std::string::npos ||
+                                  message.find("not yet supported") != std::string::npos);
 }
 
 class OperationRefusals : public testing::TestWithParam<Wire> {};
@@ -156,14 +173,18 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
     for (const OperationEntry& operation : TavTest::OperationCatalogue()) {
         const CatalogueRun clean = TavTest::RunOnSimulatedFacade(operation, protocol);
         if (!clean.failures.empty()) {
-            continue;  // the wire does not run it
+            EXPECT_TRUE(RefusedAsNotSupported(clean))
+                << operation.operation << " on " << TavTest::WireName(wire) << " failed its clean run after "
+                << clean.sent.size() << " phrases: " << clean.failures.front();
+            continue;
         }
         if (const auto every = FeatureReportEveryReplyChecks().find(operation.operation);
             wire == Wire::FeatureReport && every != FeatureReportEveryReplyChecks().end()) {
             const Refusal& refusal = every->second;
             ExpectRefused(
                 Describe(operation, wire, std::nullopt, refusal),
-                TavTest::RunOnSimulatedFacade(operation, protocol, TavTest::PhraseFault{std::nullopt, refusal.fault}));
+                TavTest::RunOnSimulatedFacade(operation, protocol, TavTest::PhraseFault{std::nullopt, refusal.fault}),
+                std::nullopt);
         }
         for (std::size_t reply = 0; reply < clean.replies.size(); ++reply) {
             const std::size_t phrase = clean.answered[reply];
@@ -192,7 +213,7 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
                     EXPECT_TRUE(run.recordsZero) << where << ": no card read as a card";
                     continue;
                 }
-                ExpectRefused(where, run);
+                ExpectRefused(where, run, phrase);
             }
         }
     }

@@ -25,7 +25,10 @@ public:
     }
     std::vector<uint8_t> receive(TavTransport::TransportPayload& payload) override {
         run_.answered.push_back(run_.sent.size() - 1);
-        return run_.replies.emplace_back(InProcessTransport::receive(payload));
+        const uint32_t unanswered = UnansweredReceives();
+        std::vector<uint8_t>& reply = run_.replies.emplace_back(InProcessTransport::receive(payload));
+        run_.timedOut = run_.timedOut || UnansweredReceives() != unanswered;
+        return reply;
     }
 
 private:

@@ -18,6 +18,7 @@ struct CatalogueRun {
     std::vector<std::vector<uint8_t>> replies;  // every reply the reader gave, in order
     std::vector<std::vector<uint8_t>> sent;     // every phrase sent, in order
     std::vector<std::size_t> answered;          // for each reply, the index in `sent` of the phrase it answered
+    bool timedOut = false;                      // a receive that the reader left unanswered
     bool recordsUntouched = true;               // the caller's result records hold what they were handed in with
     bool recordsZero = false;                   // every byte of the caller's result records is zero
 };

@@ -46,6 +46,9 @@ std::vector<uint8_t> InProcessTransport::receive(TavTransport::TransportPayload&
     if (reply.status == TavSim::FrontEndReply::Status::DeviceGone) {
         throw std::runtime_error(kGone);
     }
+    if (reply.status == TavSim::FrontEndReply::Status::NoReply) {
+        ++unansweredReceives_;
+    }
     if (timeline_) {
         timeline_->AddReceived(reply.bytes);
     }

@@ -35,12 +35,15 @@ public:
     uint32_t InitCalls() const { return initCalls_; }
     uint32_t LastRetryCount() const { return lastRetryCount_; }
     uint32_t UnreadableReplies() const { return unreadableReplies_; }
+    // Receives that the front end left unanswered: a time-out on a real line.
+    uint32_t UnansweredReceives() const { return unansweredReceives_; }
 
 private:
     TavSim::FrontEnd& frontEnd_;
     uint32_t initCalls_ = 0;
     uint32_t lastRetryCount_ = 0;
     uint32_t unreadableReplies_ = 0;
+    uint32_t unansweredReceives_ = 0;
     std::shared_ptr<Timeline> timeline_;
 };
 

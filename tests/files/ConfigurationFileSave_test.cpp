@@ -133,6 +133,12 @@ int& OwnerSetError() {
     return error;
 }
 
+// The error each renameat of this program fails with while it is not 0.
+int& RenameError() {
+    static int error = 0;
+    return error;
+}
+
 // The read, with the watcher called before and after it where it reads an access ACL.
 template <typename Read>
 ssize_t WatchedAclRead(const char* name, const Read& read) {
@@ -152,8 +158,8 @@ ssize_t WatchedAclRead(const char* name, const Read& read) {
 
 // The save sets its temporary's mode with fchmod, and this program's own fchmod shows a test the file
 // as it stands at that moment, which a step hook, called between steps, cannot. Its own getxattr and
-// fgetxattr let a test act at the name right around a read of the ACL, and its own fchown makes the
-// save meet errors no file system here gives on demand.
+// fgetxattr let a test act at the name right around a read of the ACL, and its own fchown and
+// renameat make the save meet errors no file system here gives on demand.
 extern "C" int fchmod(int descriptor, mode_t mode) noexcept {
     if (const auto& watcher = ModeSetWatcher()) {
         watcher(descriptor);
@@ -177,6 +183,14 @@ extern "C" int fchown(int descriptor, uid_t owner, gid_t group) noexcept {
     return static_cast<int>(syscall(SYS_fchown, descriptor, owner, group));
 }
 
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+    if (const int error = RenameError()) {
+        errno = error;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_renameat, fromFolder, from, toFolder, to));
+}
+
 namespace {
 
 class ScopedAclReadWatcher {
@@ -187,13 +201,16 @@ public:
     ScopedAclReadWatcher& operator=(const ScopedAclReadWatcher&) = delete;
 };
 
-// Every fchown fails with the error while it lives.
-class FailingOwnerSet {
+// Every call whose error it sets (OwnerSetError, RenameError) fails with the error while it lives.
+class FailingCall {
 public:
-    explicit FailingOwnerSet(int error) { OwnerSetError() = error; }
-    ~FailingOwnerSet() { OwnerSetError() = 0; }
-    FailingOwnerSet(const FailingOwnerSet&) = delete;
-    FailingOwnerSet& operator=(const FailingOwnerSet&) = delete;
+    FailingCall(int& callError, int error) : callError_(callError) { callError_ = error; }
+    ~FailingCall() { callError_ = 0; }
+    FailingCall(const FailingCall&) = delete;
+    FailingCall& operator=(const FailingCall&) = delete;
+
+private:
+    int& callError_;
 };
 
 class ScopedModeSetWatcher {
@@ -519,11 +536,15 @@ TEST_F(ConfigurationFileSaveTest, FailedWriteLeavesTheOldFile) {
          "Operation not supported", true},
         // Only a refusal leaves the owner or group the saver's; any other error fails the save.
         {"quota exceeded giving the owner",
-         [](const std::function<void()>& save) { const FailingOwnerSet fault(EDQUOT); save(); },
+         [](const std::function<void()>& save) { const FailingCall fault(OwnerSetError(), EDQUOT); save(); },
          "Disk quota exceeded", false},
         {"input/output error giving the owner",
-         [](const std::function<void()>& save) { const FailingOwnerSet fault(EIO); save(); },
+         [](const std::function<void()>& save) { const FailingCall fault(OwnerSetError(), EIO); save(); },
          "Input/output error", false},
+        // What the kernel answers when the name is a mount point.
+        {"refused rename",
+         [](const std::function<void()>& save) { const FailingCall fault(RenameError(), EBUSY); save(); },
+         "Device or resource busy", false},
     };
     std::string skipped;
     for (const auto& fault : faults) {

@@ -135,10 +135,26 @@ TEST_F(SerialBinaryConfigurationTest, ExtendedConfigurationReadFailures) {
             Run(command);
         });
     };
-    // An erased store: its header names no structure.
-    EXPECT_EQ(read(), (ProtocolFailure{"Invalid Header data received from reader while executing "
-                                       "GetExtendedConfiguration command",
-                                       kFile, "validateAndParseHeaderResponse"}));
+    // Headers whose layout is not the 128-byte image's that the second frame reads.
+    const struct {
+        const char* name;
+        void (*change)(TavCommon::FieldSeparatorDataHeader& header);
+    } refusedHeaders[] = {
+        {"an erased store, naming no structure", [](TavCommon::FieldSeparatorDataHeader& header) { header = {}; }},
+        {"20 records", [](TavCommon::FieldSeparatorDataHeader& header) { header.MaxStorageSize = 20; }},
+    };
+    for (const auto& refused : refusedHeaders) {
+        SCOPED_TRACE(refused.name);
+        TavCommon::ExtendedConfiguration stored = SampleConfiguration();
+        refused.change(stored.Header);
+        const Bytes storedImage = stored.ToVector();
+        std::copy(storedImage.begin(), storedImage.end(), reader_.Model()->ActiveConfiguration().extended.begin());
+        frontEnd_.ClearReceived();
+        EXPECT_EQ(read(), (ProtocolFailure{"Invalid Header data received from reader while executing "
+                                           "GetExtendedConfiguration command",
+                                           kFile, "validateAndParseHeaderResponse"}));
+        EXPECT_EQ(Wire().size(), 1u);
+    }
     std::copy(image.begin(), image.end(), reader_.Model()->ActiveConfiguration().extended.begin());
 
     frontEnd_.ClearReceived();

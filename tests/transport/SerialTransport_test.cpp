@@ -2,11 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +22,44 @@
 #include "transport/TransportException.h"
 
 namespace {
+
+// The terminal device whose reads this program's read() refuses while it is not 0.
+dev_t& RefusedReadDevice() {
+    static dev_t device = 0;
+    return device;
+}
+
+// Not EIO: a hang-up has a message of its own.
+constexpr int kRefusedReadError = ENXIO;
+
+}  // namespace
+
+// A pseudo-terminal refuses a read only once it is hung up; this program's own read() refuses the
+// reads of one terminal device on demand, and passes every other read to the kernel.
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
+    struct stat status {};
+    if (const dev_t refused = RefusedReadDevice();
+        refused != 0 && ::fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == refused) {
+        errno = kRefusedReadError;
+        return -1;
+    }
+    return syscall(SYS_read, descriptor, buffer, size);
+}
+
+namespace {
+
+// While it lives, every read of the terminal by that name fails.
+class RefusedReads {
+public:
+    explicit RefusedReads(const std::string& terminal) {
+        struct stat status {};
+        EXPECT_EQ(::stat(terminal.c_str(), &status), 0) << terminal;
+        RefusedReadDevice() = status.st_rdev;
+    }
+    ~RefusedReads() { RefusedReadDevice() = 0; }
+    RefusedReads(const RefusedReads&) = delete;
+    RefusedReads& operator=(const RefusedReads&) = delete;
+};
 
 using TavTest::OpenDescriptorCount;
 
@@ -221,23 +262,74 @@ TEST_F(SerialTransportPtyTest, InitAgainReopensWithoutLeaking) {
     EXPECT_EQ(pty_.Read(1000), payload.data);
 }
 
-TEST_F(SerialTransportPtyTest, DeviceGoneFailsReceiveAndTransmit) {
-    transport_.init(0);
-    pty_.CloseMaster();
-    auto payload = Payload({0xFA, 0x0D, 0x01, 0x00, 0x00});
-    try {
-        transport_.receive(payload);
-        FAIL() << "receive on a hung-up line succeeded";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), EIO);
-        EXPECT_NE(std::string(error.what()).find("device gone"), std::string::npos) << error.what();
+// A line that fails under a receive fails it with its own error: a hang-up says the device is gone,
+// any other read the kernel refuses names the read and the reason, never what the count of a failed
+// read would make of the buffer. The port closes behind either.
+TEST(SerialTransportLineFailureTest, AFailedReadFailsReceiveWithTheLinesError) {
+    struct Case {
+        const char* name;
+        bool hangUp;  // the master closed; else the line's reads are refused
+        int error;
+        std::string (*what)(const std::string& slave);
+    };
+    const Case cases[] = {
+        {"hung up", true, EIO,
+         [](const std::string& slave) {
+             return "Serial device gone: " + slave + ": " + std::generic_category().message(EIO);
+         }},
+        {"read refused", false, kRefusedReadError,
+         [](const std::string& slave) {
+             return "Reading from serial port " + slave +
+                    " failed: " + std::generic_category().message(kRefusedReadError);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavTest::PseudoTerminal pty;
+        // A hang-up closes the master.
+        const size_t before = OpenDescriptorCount() - (c.hangUp ? 1 : 0);
+        {
+            SerialTransport transport(TavTest::SerialDefinition(pty.SlaveName()));
+            transport.init(0);
+            auto payload = Payload({0xFA, 0x0D, 0x01, 0x00, 0x00});
+            if (c.hangUp) {
+                pty.CloseMaster();
+            } else {
+                // A reply waiting, so that the receive goes on to read it.
+                pty.Write({0x90});
+                ASSERT_TRUE(pty.WaitUntilDelivered(1));
+            }
+            try {
+                std::optional<RefusedReads> refused;
+                if (!c.hangUp) {
+                    refused.emplace(pty.SlaveName());
+                }
+                transport.receive(payload);
+                FAIL() << "receive on a failed line succeeded";
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code(), std::error_code(c.error, std::system_category()));
+                EXPECT_EQ(error.what(), c.what(pty.SlaveName()));
+            }
+            if (c.hangUp) {
+                const auto error = CaughtTransportException([&] { transport.transmit(payload); });
+                EXPECT_TRUE(error.Message().starts_with("Failed to transmit over serial port. Message: '"))
+                    << error.Message();
+                EXPECT_TRUE(error.Message().ends_with(std::generic_category().message(EIO) + "'")) << error.Message();
+                EXPECT_EQ(error.File(), "LinuxComPort");
+                EXPECT_EQ(error.Line(), 81);
+                EXPECT_EQ(error.Function(), "Send");
+            } else {
+                // Opening the line again closes the port the read failed on, and the line carries
+                // phrases as before.
+                const size_t open = OpenDescriptorCount();
+                EXPECT_NO_THROW(transport.init(0));
+                EXPECT_EQ(OpenDescriptorCount(), open);
+                transport.transmit(payload);
+                EXPECT_EQ(pty.Read(1000), payload.data);
+            }
+        }
+        EXPECT_EQ(OpenDescriptorCount(), before);
     }
-    const auto error = CaughtTransportException([&] { transport_.transmit(payload); });
-    EXPECT_TRUE(error.Message().starts_with("Failed to transmit over serial port. Message: '")) << error.Message();
-    EXPECT_TRUE(error.Message().ends_with(std::generic_category().message(EIO) + "'")) << error.Message();
-    EXPECT_EQ(error.File(), "LinuxComPort");
-    EXPECT_EQ(error.Line(), 81);
-    EXPECT_EQ(error.Function(), "Send");
 }
 
 }  // namespace

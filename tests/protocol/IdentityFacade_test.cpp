@@ -328,6 +328,12 @@ TEST(IdentityFacadeTest, RefusedProtocolsAndReplyFaultsLeaveTheOutParametersAlon
              r.InjectFault(TavSim::FaultTrigger::OnCommand({0xFA, 0x09, 0x06}), TavSim::Fault::WrongStatusWord(0x6A80));
          },
          uptime, ""},
+        // Four bytes would hold the count, but a reply shorter than its phrase is no answer.
+        {"GetSystemUptime", kFeatureReport,
+         [](SimulatedIdentityReader& r) {
+             r.InjectFault(TavSim::FaultTrigger::OnCommand({0x89, 0x06}), TavSim::Fault::ShortReply(4));
+         },
+         uptime, "No valid response has been received for GetSystemUptime command."},
         {"GetInstalledHardware", kMfp24,
          [](SimulatedIdentityReader& r) { r.Reader().Model()->mfp24ErrorPackets.insert("QSX07"); }, hardware,
          "Received an error packet or the reader does not support this command."},

@@ -238,6 +238,10 @@ TEST(ConfigurationFacadeTest, ARefusedWriteSendsNothingAtAll) {
         {"whole configuration, configuration 4", kSerialBinary,
          [&](const ProtocolFacade& f) { return f.SetConfiguration(4, StoredConfiguration()); },
          "Configuration number must be between 0 and 3.", "SetActiveConfigurationVisitor"},
+        // The number is checked before the blocks.
+        {"whole configuration 4, block 4 out of range", kFeatureReport,
+         [&](const ProtocolFacade& f) { return f.SetConfiguration(4, badBlock4); },
+         "Configuration number must be between 0 and 3.", "SetActiveConfigurationVisitor"},
         {"block 4 alone, out of range", kFeatureReport,
          [&](const ProtocolFacade& f) { return f.SetConfigurationBlock4(1, badBlock4.Block4); }, block4,
          "CommandVisitor"},

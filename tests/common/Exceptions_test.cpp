@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
-#include "core/ProtocolException.h"
 #include "Tavelin.h"
 #include "common/SourceLocation.h"
+#include "core/ProtocolException.h"
 #include "support/FixedField.h"
 #include "transport/TransportException.h"
 
@@ -54,10 +55,23 @@ TEST(ElvarinExceptionTest, EveryDerivedClassReportsTheFamilyTypeName) {
     EXPECT_EQ(Tav::ReaderException("m", "f", 1, "g").TypeName(), "ElvarinException");
 }
 
-TEST(ElvarinExceptionTest, NullTextIsALogicError) {
-    EXPECT_THROW(ElvarinException(static_cast<const char*>(nullptr), "f", 1, "g"), std::logic_error);
-    EXPECT_THROW(ElvarinException("m", nullptr, 1, "g"), std::logic_error);
-    EXPECT_THROW(ElvarinException(std::string("m"), "f", 1, nullptr), std::logic_error);
+TEST(ElvarinExceptionTest, NullTextIsALogicErrorNamingIt) {
+    const struct {
+        std::function<void()> construct;
+        std::string what;
+    } cases[] = {
+        {[] { ElvarinException(static_cast<const char*>(nullptr), "f", 1, "g"); }, "message"},
+        {[] { ElvarinException("m", nullptr, 1, "g"); }, "file"},
+        {[] { ElvarinException(std::string("m"), "f", 1, nullptr); }, "function"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.construct();
+            ADD_FAILURE() << "a null " << c.what << " was taken";
+        } catch (const std::logic_error& error) {
+            EXPECT_EQ(std::string(error.what()), "ElvarinException constructed with a null " + c.what);
+        }
+    }
 }
 
 TEST(ReaderExceptionTest, CarriesTheFailedProtocolResult) {

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -190,12 +192,13 @@ TEST(LoggerFileTest, PathThatIsNoRegularFileFallsBackToTheConsoleAtOnce) {
         const char* name;
         std::filesystem::path path;
         bool fifoReader;
+        std::string reason;  // as the console says it
     };
     const Case cases[] = {
-        {"FIFO nobody reads", fifo, false},
-        {"FIFO with a reader", fifo, true},
-        {"character device", "/dev/null", false},
-        {"folder", work.Path(), false},
+        {"FIFO nobody reads", fifo, false, std::strerror(ENXIO)},
+        {"FIFO with a reader", fifo, true, "not a regular file"},
+        {"character device", "/dev/null", false, "not a regular file"},
+        {"folder", work.Path(), false, std::strerror(EISDIR)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +210,7 @@ TEST(LoggerFileTest, PathThatIsNoRegularFileFallsBackToTheConsoleAtOnce) {
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(Parse(result.out, "TAV"), Admitted("READER", 4));
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_THAT(result.err, testing::HasSubstr("'" + c.path.string() + "'"));
+        EXPECT_THAT(result.err, testing::HasSubstr("'" + c.path.string() + "' (" + c.reason + ")"));
         if (reader != -1) {
             char byte = 0;
             EXPECT_LE(read(reader, &byte, 1), 0) << "the log lines went into the FIFO";

@@ -11,14 +11,24 @@
 #include "records/BEEP_DURATION.h"
 #include "records/FirmwareVersionModuleType.h"
 #include "records/GetStringIndex.h"
+#include "support/RecordingTimeDelay.h"
 #include "support/SimulatedProtocolReader.h"
 #include "visitors/BeepVisitor.h"
+#include "visitors/GetCardDataVisitor.h"
 #include "visitors/GetControlFirmwareVersionVisitor.h"
+#include "visitors/GetInstalledHardwareVisitor.h"
 #include "visitors/GetLuidVisitor.h"
 #include "visitors/GetPartNumberVisitor.h"
 #include "visitors/GetRadioFirmwareVersionVisitor.h"
 #include "visitors/GetStringVisitor.h"
 #include "visitors/GetSupportedCardsVisitor.h"
+#include "visitors/GetSystemUptimeVisitor.h"
+#include "visitors/LoadStoredDefaultsVisitor.h"
+#include "visitors/SetActiveConfigurationVisitor.h"
+#include "visitors/SetBeeperVolumeVisitor.h"
+#include "visitors/SetCardAnalyzerControlVisitor.h"
+#include "visitors/SetConfigurationBlock5Visitor.h"
+#include "visitors/WriteConfigurationVisitor.h"
 
 namespace {
 
@@ -101,6 +111,74 @@ TEST(UnreadableReplies, OnlyRepliesThatCannotBeReadUnsettleTheLine) {
          Fault::CorruptByte(2, 0x01),
          Make<GetSupportedCardsVisitor>(),
          "Invalid ACK data received from reader after GetSupportedCards command",
+         true},
+        // A silent reader: the command fails with its own message for the reply that never came,
+        // and the line, quiet already, is left alone; a card read takes silence for a reply cut short.
+        {"hardware silent",
+         {0xFA, 0x09, 0x05},
+         Fault::NoReply(),
+         Make<GetInstalledHardwareVisitor>(),
+         "Response phrase is empty",
+         false},
+        {"radio version silent",
+         {0xFA, 0x09, 0x03},
+         Fault::NoReply(),
+         Make<GetRadioFirmwareVersionVisitor>(kModule),
+         "Response phrase is empty",
+         false},
+        {"uptime silent",
+         {0xFA, 0x09, 0x06},
+         Fault::NoReply(),
+         Make<GetSystemUptimeVisitor>(),
+         "Response phrase is empty",
+         false},
+        {"card page silent",
+         {0xFA, 0x09, 0x04},
+         Fault::NoReply(),
+         Make<GetSupportedCardsVisitor>(),
+         "Response phrase at index 0 is empty",
+         false},
+        {"stored defaults silent",
+         {0xFA, 0x03},
+         Fault::NoReply(),
+         [] { return std::make_unique<LoadStoredDefaultsVisitor>(std::make_unique<TavTest::RecordingTimeDelay>()); },
+         "LoadStoredDefaults command response was empty.",
+         false},
+        {"configuration select silent",
+         {0xFA, 0x09, 0x81},
+         Fault::NoReply(),
+         Make<SetActiveConfigurationVisitor>(1),
+         "SetActiveConfiguration command response was empty.",
+         false},
+        {"beeper volume silent",
+         {0xFA, 0x0C, 0x86},
+         Fault::NoReply(),
+         Make<SetBeeperVolumeVisitor>(BeepVolume{1}),
+         "SetBeeperVolume command response was empty.",
+         false},
+        {"card analyzer control silent",
+         {0xFA, 0x0C, 0x88},
+         Fault::NoReply(),
+         Make<SetCardAnalyzerControlVisitor>(CardAnalyzerControlParameter{1}),
+         "Empty response has been received from reader after SetCardAnalyzerControl command",
+         false},
+        {"configuration store silent",
+         {0xFA, 0x02},
+         Fault::NoReply(),
+         Make<WriteConfigurationVisitor>(0),
+         "Empty response has been received from reader after WriteConfiguration command",
+         false},
+        {"block 5 write silent",
+         {0xFA, 0x81, 0x04},
+         Fault::NoReply(),
+         Make<SetConfigurationBlock5Visitor>(ReaderConfigurationBlock5{}),
+         "SetConfigurationBlock5 command response was empty.",
+         false},
+        {"card data silent",
+         {0xFA, 0x00},
+         Fault::NoReply(),
+         Make<GetCardDataVisitor>(GetCardDataSizeParameters::Short),
+         "Response phrase at index 0 is empty",
          true},
     };
     for (const Case& c : cases) {

@@ -527,6 +527,10 @@ TEST(ExtendedConfigurationVisitorTest, ChecksAtTheirBoundaries) {
         {"a header the reader would not take",
          [](auto& configuration, auto&) { configuration.Header.MaxStorageSize = 17; },
          {"Max storage size value must be equal to 16", "FieldSeparatorDataHeader", "Validate"}},
+        {"a field flag the reader would not take",
+         [](auto& configuration, auto&) { configuration.FieldEntries[0].ReverseBits = 2; },
+         {"FieldEntry::ReverseBits setting must be between 0 and 1 inclusive", "ElvarinException",
+          "ThrowExceptionForPropertyOutOfRange"}},
     };
     for (const uint8_t protocol : {kFeatureReport, kSerialBinary}) {
         for (const Row& row : rows) {

@@ -171,6 +171,11 @@ TEST_F(SerialBinaryConfigurationTest, ExtendedConfigurationReadFailures) {
     frontEnd_.ClearReceived();
     frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(1), Fault::WrongStatusWord(0x6A82), 1);
     EXPECT_EQ(read().message, "Invalid ACK data received from reader after GetExtendedConfiguration command");
+    // An image longer than the header announced is another reply, however it begins and ends.
+    frontEnd_.ClearReceived();
+    frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(1), Fault::TrailingBytes(1), 1);
+    EXPECT_EQ(read(), (ProtocolFailure{"Invalid ACK data received from reader after GetExtendedConfiguration command",
+                                       kFile, "ValidateResponse"}));
 }
 
 TEST_F(SerialBinaryConfigurationTest, ExtendedConfigurationWriteSendsTheHashesTheReaderNeeds) {

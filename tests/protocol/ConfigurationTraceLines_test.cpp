@@ -75,9 +75,10 @@ TEST(ConfigurationTraceLinesTest, BlockWritersLogTheBlockBeforeTheirChecks) {
                     ElementsAre(AllOf(StartsWith("[PROTOCOL] SetConfigurationBlock4Visitor::ValidateArguments() \n "),
                                       HasSubstr("LargeStripLeadingParityCount: 128"))));
     }
-    {
+    for (const uint8_t protocol : {3, 1}) {
+        SCOPED_TRACE(int{protocol});
         const TavTest::LogCapture log;
-        TavTest::SimulatedProtocolReader reader(3);
+        TavTest::SimulatedProtocolReader reader(protocol);
         SetConfigurationBlock5Visitor visitor(ReaderConfigurationBlock5{255, 0xFFFF, 255, 255, 255, 255, 255});
         reader.Run(visitor);
         EXPECT_THAT(LinesWith(log, "ValidateArguments"),

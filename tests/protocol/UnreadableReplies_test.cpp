@@ -1,6 +1,7 @@
 // Which failed serial-binary operations tell the transport that a reply could not be read: those
-// whose reply was too short, too long or echoed another request, never a refusal the command reads
-// nor a failure before anything was sent. The serial transport lets its line go quiet after each.
+// whose reply was too short, too long or echoed another request, never a refusal the command reads,
+// a silent reader (the transport saw that itself) nor a failure before anything was sent. The serial
+// transport lets its line go quiet after each.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "records/BEEP_DURATION.h"
+#include "records/ConfigurationLocation.h"
 #include "records/FirmwareVersionModuleType.h"
 #include "records/GetStringIndex.h"
 #include "support/RecordingTimeDelay.h"
 #include "support/SimulatedProtocolReader.h"
 #include "visitors/BeepVisitor.h"
+#include "visitors/CopyConfigurationVisitor.h"
+#include "visitors/GetBeeperVolumeVisitor.h"
+#include "visitors/GetCardAnalyzerStatusVisitor.h"
 #include "visitors/GetCardDataVisitor.h"
 #include "visitors/GetControlFirmwareVersionVisitor.h"
 #include "visitors/GetInstalledHardwareVisitor.h"
@@ -114,6 +119,31 @@ TEST(UnreadableReplies, OnlyRepliesThatCannotBeReadUnsettleTheLine) {
          true},
         // A silent reader: the command fails with its own message for the reply that never came,
         // and the line, quiet already, is left alone; a card read takes silence for a reply cut short.
+        {"copy silent",
+         {0xFA, 0x09, 0x82},
+         Fault::NoReply(),
+         Make<CopyConfigurationVisitor>(ConfigurationLocation::FactoryDefaults, ConfigurationLocation{2}, uint8_t{0},
+                                        uint8_t{0}),
+         "CopyConfiguration command response was empty.",
+         false},
+        {"beeper volume silent",
+         {0xFA, 0x0C, 0x06},
+         Fault::NoReply(),
+         Make<GetBeeperVolumeVisitor>(),
+         "Response phrase is empty",
+         false},
+        {"card analyzer status silent",
+         {0xFA, 0x0C, 0x08},
+         Fault::NoReply(),
+         Make<GetCardAnalyzerStatusVisitor>(),
+         "No response has been received.",
+         false},
+        {"control version silent",
+         {0xFA, 0x09, 0x03},
+         Fault::NoReply(),
+         Make<GetControlFirmwareVersionVisitor>(kModule),
+         "Response phrase is empty",
+         false},
         {"hardware silent",
          {0xFA, 0x09, 0x05},
          Fault::NoReply(),

@@ -173,6 +173,8 @@ TEST(SerialBinaryCardDataReplyTest, EachReplyLengthIsCheckedAndDecodedAsItsOwn) 
          3},
         {"short read refused by its status word", kShort, kAcknowledgement + Sequence(12, 2) + Bytes{0x6A, 0x83},
          "Response phrase at index 13 is not a valid response. Expected 0x90, got 0x6a", Sequence(8, 6), nullptr, 3},
+        {"short read closing 90 01", kShort, kAcknowledgement + Sequence(12, 2) + Bytes{0x90, 0x01},
+         "Response phrase at index 14 is not a valid response. Expected 0x00, got 0x01", Sequence(8, 6), nullptr, 3},
         {"long read", kLong, kAcknowledgement + Sequence(36, 2) + Bytes{0x90, 0x00}, nullptr, Sequence(32, 6), nullptr,
          3},
         {"a byte more than the long read: still 32", kLong, kAcknowledgement + Sequence(37, 2) + Bytes{0x90, 0x00},

@@ -157,17 +157,28 @@ TEST_F(SerialBinaryConfigurationTest, ExtendedConfigurationReadFailures) {
     }
     std::copy(image.begin(), image.end(), reader_.Model()->ActiveConfiguration().extended.begin());
 
-    frontEnd_.ClearReceived();
-    frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(0), Fault::ShortReply(10), 1);
-    EXPECT_EQ(read(), (ProtocolFailure{"Invalid ACK data received from reader for Data header while executing "
-                                       "GetExtendedConfiguration command",
-                                       kFile, "validateAndParseHeaderResponse"}));
-    EXPECT_EQ(Wire().size(), 1u);  // no image is asked for after a bad header
+    // A header cut short, or running on past its status word.
+    for (const Fault& fault : {Fault::ShortReply(10), Fault::TrailingBytes(1)}) {
+        frontEnd_.ClearReceived();
+        frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(0), fault, 1);
+        EXPECT_EQ(read(), (ProtocolFailure{"Invalid ACK data received from reader for Data header while executing "
+                                           "GetExtendedConfiguration command",
+                                           kFile, "validateAndParseHeaderResponse"}));
+        EXPECT_EQ(Wire().size(), 1u);  // no image is asked for after a bad header
+    }
 
-    frontEnd_.ClearReceived();
-    frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(1), Fault::ShortReply(130), 1);
-    EXPECT_EQ(read(), (ProtocolFailure{"Invalid ACK data received from reader after GetExtendedConfiguration command",
-                                       kFile, "ValidateResponse"}));
+    const struct {
+        Fault fault;
+        const char* message;
+    } imageFailures[] = {
+        {Fault::ShortReply(130), "Invalid ACK data received from reader after GetExtendedConfiguration command"},
+        {Fault::NoReply(), "Empty response has been received from reader for GetExtendedConfiguration command"},
+    };
+    for (const auto& failure : imageFailures) {
+        frontEnd_.ClearReceived();
+        frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(1), failure.fault, 1);
+        EXPECT_EQ(read(), (ProtocolFailure{failure.message, kFile, "ValidateResponse"}));
+    }
     frontEnd_.ClearReceived();
     frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(1), Fault::WrongStatusWord(0x6A82), 1);
     EXPECT_EQ(read().message, "Invalid ACK data received from reader after GetExtendedConfiguration command");
@@ -212,9 +223,8 @@ TEST_F(SerialBinaryConfigurationTest, ExtendedConfigurationWriteSendsTheHashesTh
     }
     auto model = reader_.Model();
     EXPECT_EQ(Bytes(model->ActiveConfiguration().extended.begin(), model->ActiveConfiguration().extended.end()), image);
-    EXPECT_EQ(model->extendedHash1,
-              (std::array<uint8_t, 16>{0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                       0x11, 0x11, 0x11}));
+    EXPECT_EQ(model->extendedHash1, (std::array<uint8_t, 16>{0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                                             0x11, 0x11, 0x11, 0x11, 0x11, 0x11}));
 }
 
 TEST_F(SerialBinaryConfigurationTest, ExtendedConfigurationWriteChecksEveryReply) {

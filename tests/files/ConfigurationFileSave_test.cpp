@@ -251,6 +251,37 @@ private:
     mode_t saved_;
 };
 
+// While it lives, only the given number of descriptors can be opened: the limit is lowered just above
+// the highest open one and every free number below it taken but those.
+class FewDescriptorsLeft {
+public:
+    explicit FewDescriptorsLeft(int left) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(TavTest::OpenDescriptors().back() + 1 + left);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int descriptor = 0; (descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            taken_.push_back(descriptor);
+        }
+        for (; left > 0 && !taken_.empty(); --left) {
+            close(taken_.back());
+            taken_.pop_back();
+        }
+    }
+    ~FewDescriptorsLeft() {
+        for (const int descriptor : taken_) {
+            close(descriptor);
+        }
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    FewDescriptorsLeft(const FewDescriptorsLeft&) = delete;
+    FewDescriptorsLeft& operator=(const FewDescriptorsLeft&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+};
+
 constexpr uid_t kNobody = 65534;  // nobody, and nogroup its group
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 constexpr const char* kDefaultAcl = "system.posix_acl_default";
@@ -1168,33 +1199,61 @@ TEST_F(ConfigurationFileSaveTest, ASaveIntoAFolderThatCannotBeListedSucceeds) {
 
 // Root may write into any folder, so these use places no one can create a file in: /dev/full is no
 // regular file, nothing can be made in /proc, and a path below a plain file or a link to itself has
-// no folder at all. The message says why.
+// no folder at all; an empty path names nothing, a trailing slash a folder; the link to the current
+// folder of a process that has ended has no text, and with too few descriptors left the walk cannot
+// go back to the root for a link to an absolute path. The message says why.
 TEST_F(ConfigurationFileSaveTest, UnwritableTargetsAreRefused) {
     const std::string procFile = "/proc/version";
     const std::string procBefore = Read(procFile);
-    const std::string underAFile = Write("a file", "plain") + "/config.hwg";
+    const std::string plain = Write("a file", "plain");
     std::filesystem::create_symlink("loop", PathOf("loop"));
+    std::filesystem::create_symlink(PathOf(""), PathOf("absolute"));
+    const pid_t ended = fork();
+    if (ended == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(ended), nullptr, WEXITED | WNOWAIT), 0);  // a zombie, not reaped
+    const struct {
+        std::string path;
+        std::string reason;
+        int descriptorsLeft = -1;  // while it saves; -1: as many as before
+    } targets[] = {
+        {"/dev/full", "not a regular file"},
+        {procFile, "No such file or directory"},
+        {plain + "/config.hwg", "Not a directory"},
+        {plain + "/", "Not a directory"},
+        {PathOf("loop") + "/config.hwg", "Too many levels of symbolic links"},
+        {"", "No such file or directory"},
+        {PathOf(""), "not a regular file"},
+        {"/proc/" + std::to_string(ended) + "/cwd/config.hwg", "No such file or directory"},
+        {PathOf("absolute") + "/config.hwg", "Too many open files", 2},
+    };
     for (const auto& writer : kWriters) {
         SCOPED_TRACE(writer.name);
-        for (const auto& [path, reason] : {std::pair<std::string, std::string>{"/dev/full", "not a regular file"},
-                                           {procFile, "No such file or directory"},
-                                           {underAFile, "Not a directory"},
-                                           {PathOf("loop") + "/config.hwg", "Too many levels of symbolic links"}}) {
+        for (const auto& [path, reason, descriptorsLeft] : targets) {
+            std::optional<FewDescriptorsLeft> few;
+            if (descriptorsLeft >= 0) {
+                few.emplace(descriptorsLeft);
+            }
             ExpectFailure([&] { writer.save(path); }, writer.openMessage + path + " (" + reason + ")", writer.openSite);
         }
         EXPECT_EQ(Read(procFile), procBefore);
         EXPECT_EQ(Read(PathOf("plain")), "a file");
     }
+    EXPECT_EQ(waitpid(ended, nullptr, 0), ended);
 }
 
 // A save into a folder where no file can be made, a read-only mount or a folder the saver may not
-// write, says why and leaves the old file. Forked children mount the folder read-only in a mount
-// namespace of their own, or save as nobody.
+// write, or of a path relative to a working folder the saver may not enter, says why and leaves the
+// old file. Forked children mount the folder read-only in a mount namespace of their own, or save as
+// nobody.
 TEST_F(ConfigurationFileSaveTest, ASaveWhereNoFileCanBeMadeSaysWhy) {
     const struct {
         const char* name;
         std::string (*enter)(const std::string& folder);  // what keeps the save out, or why it cannot run
         const char* reason;
+        bool relative = false;  // saves the file's name alone, from the working folder enter left
     } cases[] = {
         {"a read-only mount",
          [](const std::string& folder) -> std::string {
@@ -1211,6 +1270,13 @@ TEST_F(ConfigurationFileSaveTest, ASaveWhereNoFileCanBeMadeSaysWhy) {
              return geteuid() == 0 && BecomeNobody() ? "" : std::string(kCannotRun) + "not root: no user to save as";
          },
          "Permission denied"},
+        {"a working folder the saver may not enter",
+         [](const std::string& folder) -> std::string {
+             return geteuid() == 0 && chdir(folder.c_str()) == 0 && chmod(folder.c_str(), 0700) == 0 && BecomeNobody()
+                        ? ""
+                        : std::string(kCannotRun) + "not root: no user to save as";
+         },
+         "Permission denied", true},
     };
     ASSERT_EQ(chmod(PathOf("").c_str(), 0711), 0);
     std::string skipped;
@@ -1220,18 +1286,19 @@ TEST_F(ConfigurationFileSaveTest, ASaveWhereNoFileCanBeMadeSaysWhy) {
             const std::string folder = PathOf(std::string(writer.name) + ", " + row.name);
             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
             const std::string path = Write("old content", std::string(writer.name) + ", " + row.name + "/backup.hwg");
+            const std::string saved = row.relative ? "backup.hwg" : path;
             const std::string failure = InChild([&]() -> std::string {
                 if (std::string cannot = row.enter(folder); !cannot.empty()) {
                     return cannot;
                 }
-                writer.save(path);
+                writer.save(saved);
                 return "saved";
             });
             if (failure.starts_with(kCannotRun)) {
                 skipped += std::string(" ") + row.name + ": " + failure;
                 continue;
             }
-            EXPECT_EQ(failure, writer.openMessage + path + " (" + row.reason + ")");
+            EXPECT_EQ(failure, writer.openMessage + saved + " (" + row.reason + ")");
             EXPECT_EQ(Read(path), "old content");
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}),
                       1);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tavelin/ElvarinException.h"
@@ -105,8 +106,15 @@ TEST_F(FirmwareFileStreamTest, EmptyFileAndTypeLineOnlyEndAtOnce) {
 }
 
 TEST_F(FirmwareFileStreamTest, MalformedRecordLinesAreRefused) {
-    for (const std::string line :
-         {"1G", "-1", " F", "+F", "F ", "123", ":1", "0x12", "12 34", "::12", "12:34", "1\r2", "\t12"}) {
+    const std::string odd = "has an odd number of hexadecimal digits";
+    const auto at = [](int position) {
+        return "holds a character that is no hexadecimal digit at position " + std::to_string(position);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"1G", at(2)},   {"-1", at(1)},  {" F", at(1)}, {"+F", at(1)},  {"F ", at(2)}, {"123", odd},  {":1", odd},
+        {"0x12", at(2)}, {"12 34", odd}, {"::12", odd}, {"12:34", odd}, {"1\r2", odd}, {"\t12", odd},
+    };
+    for (const auto& [line, reason] : cases) {
         ElvarinFirmwareFileStream stream(Write(":00\n" + line + "\n"));
         stream.Open();
         EXPECT_EQ(stream.ReadNextLine(), Bytes{0x00});
@@ -114,7 +122,7 @@ TEST_F(FirmwareFileStreamTest, MalformedRecordLinesAreRefused) {
             stream.ReadNextLine();
             ADD_FAILURE() << "accepted \"" << line << '"';
         } catch (const std::invalid_argument& error) {
-            EXPECT_THAT(error.what(), HasSubstr("Firmware file line 2 ")) << line;
+            EXPECT_EQ(error.what(), "Firmware file line 2 " + reason) << line;
         }
         // The stream goes on after the bad line.
         EXPECT_EQ(stream.ReadNextLine(), Bytes{});

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,11 +114,11 @@ TEST(ReaderConfigurationOperations, KeystrokingIsRefusedBeforeAnyExchangeOnARead
               "(READER_CAPABILITY_KEYSTROKING).");
     EXPECT_EQ(refused.line, 343);
     EXPECT_TRUE(simulated.Phrases().empty());
-    EXPECT_NO_THROW(
-        reader.SetReaderConfiguration(1, HostConfiguration(), TavCommon::ExtendedConfiguration{}, TavCommon::HashData{}));
+    EXPECT_NO_THROW(reader.SetReaderConfiguration(1, HostConfiguration(), TavCommon::ExtendedConfiguration{},
+                                                  TavCommon::HashData{}));
 }
 
-TEST(ReaderConfigurationOperations, AnInvalidExtendedConfigurationIsSkippedAndTheBlocksStored) {
+TEST(ReaderConfigurationOperations, AValidExtendedConfigurationIsWrittenAnInvalidOneSkippedAndTheBlocksStored) {
     ReaderOnSimulator simulated(Wire::FeatureReport);
     SetCapabilityBits(simulated, {0x40, 0x40, 0x40, 0x40});
     Tav::Reader& reader = simulated.OpenInitialised();
@@ -125,6 +127,23 @@ TEST(ReaderConfigurationOperations, AnInvalidExtendedConfigurationIsSkippedAndTh
     reader.SetReaderConfiguration(0, HostConfiguration(), invalid, TavCommon::HashData{});
     EXPECT_EQ(simulated.sim.Model()->configurationWrites, writesBefore + 1);
     EXPECT_EQ(simulated.sim.Model()->configurations[0].blocks[kBlock2][2], 255);
+    EXPECT_EQ(simulated.sim.Model()->configurations[0].extended, (std::array<uint8_t, 128>{}));
+
+    TavCommon::ExtendedConfiguration valid{};
+    valid.Header = {.StructureVersion = 1,
+                    .HeaderSize = 4,
+                    .FieldEntrySize = 4,
+                    .FieldEntryCount = 0,
+                    .SeparatorEntrySize = 2,
+                    .SeparatorEntryCount = 0,
+                    .MaxStorageSize = 16};
+    Bytes image = valid.ToVector();
+    image.back() = 0x5C;
+    valid = TavCommon::ExtendedConfiguration::FromVector(image);
+    reader.SetReaderConfiguration(0, HostConfiguration(), valid, TavCommon::HashData{});
+    const auto& held = simulated.sim.Model()->configurations[0].extended;
+    ASSERT_LE(image.size(), held.size());
+    EXPECT_EQ(Bytes(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(image.size())), image);
 }
 
 class HwgFiles : public testing::Test {
@@ -266,8 +285,10 @@ TEST_F(BleFiles, RefusesFilesOfTheWrongTypeOrSize) {
         int line;
     };
     const std::vector<Case> cases{
-        {TavCommon::BleDataType::Key, data, "Invalid BLE configuration file: Expected BLE Key type, got Data type.", 860},
-        {TavCommon::BleDataType::Data, key, "Invalid BLE configuration file: Expected BLE Data type, got Key type.", 860},
+        {TavCommon::BleDataType::Key, data, "Invalid BLE configuration file: Expected BLE Key type, got Data type.",
+         860},
+        {TavCommon::BleDataType::Data, key, "Invalid BLE configuration file: Expected BLE Data type, got Key type.",
+         860},
         {TavCommon::BleDataType::UnencryptedKey, key,
          "Invalid BLE configuration data size. Expected 16 bytes, got 128 bytes.", 872},
     };
@@ -276,7 +297,8 @@ TEST_F(BleFiles, RefusesFilesOfTheWrongTypeOrSize) {
         EXPECT_EQ(refused.message, c.message);
         EXPECT_EQ(refused.line, c.line);
     }
-    const Refused missing = RefusalOf([&] { reader.WriteBleConfigurationToReader(TavCommon::BleDataType::Key, File("none")); });
+    const Refused missing =
+        RefusalOf([&] { reader.WriteBleConfigurationToReader(TavCommon::BleDataType::Key, File("none")); });
     EXPECT_TRUE(missing.message.starts_with("Failed to read BLE configuration file: ")) << missing.message;
     EXPECT_EQ(missing.line, 850);
     EXPECT_TRUE(simulated.sim.Model()->bleData.empty());

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Tavelin.h"
 #include "Tavelin/ReaderCapabilityProfile.h"
 #include "Tavelin/ReaderException.h"
 #include "common/FixedText.h"
@@ -52,8 +53,7 @@ TEST(ReaderRegistry, AFailedOpenThrowsTheFacadesMessageAndLeavesNothingOpen) {
     TavTest::ScopedProbeTransports transports;
     TavCommon::ReaderDefinition definition{};
     definition.ProtocolType = 254;
-    const auto error = Caught<Tav::ReaderException>(
-        [&] { Tav::AbstractReader::CreateReaderInstance(definition, 0); });
+    const auto error = Caught<Tav::ReaderException>([&] { Tav::AbstractReader::CreateReaderInstance(definition, 0); });
     EXPECT_THAT(error.Message(), HasSubstr("Dummy"));
     EXPECT_EQ(error.File(), "AbstractReader");
     EXPECT_EQ(error.Line(), 82);
@@ -62,8 +62,7 @@ TEST(ReaderRegistry, AFailedOpenThrowsTheFacadesMessageAndLeavesNothingOpen) {
 
     transports.probe().onInit = [](uint32_t) { throw std::runtime_error("port busy"); };
     definition.ProtocolType = 1;
-    const auto busy = Caught<Tav::ReaderException>(
-        [&] { Tav::AbstractReader::CreateReaderInstance(definition, 0); });
+    const auto busy = Caught<Tav::ReaderException>([&] { Tav::AbstractReader::CreateReaderInstance(definition, 0); });
     EXPECT_THAT(busy.Message(), HasSubstr("port busy"));
     EXPECT_EQ(transports.probe().created.load(), transports.probe().destroyed.load());
 }
@@ -77,6 +76,14 @@ TEST(ReaderRegistry, OperationsNeedInitAndCloseKeepsTheHandle) {
     EXPECT_EQ(before.File(), "AbstractReader");
     EXPECT_EQ(before.Line(), 120);
     EXPECT_EQ(before.Function(), "GetCapabilityProfile");
+    // Enabling keystroking asks the profile before the frame does: it is refused the same way.
+    const TavCommon::ReaderConfiguration keystroking = TavCommon::ReaderConfiguration{}.SetDisableKeystroking(0);
+    const TavCommon::ExtendedConfiguration extended{};
+    TavResult result;
+    TavReader_SetReaderConfiguration(&result, simulated.handle, 0, &keystroking, &extended, nullptr);
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(TavCommon::ReadFixedField(result.Message), before.Message());
+    EXPECT_EQ(int32_t{result.Line}, 120);
     EXPECT_TRUE(simulated.Phrases().empty());
 
     reader.Init();

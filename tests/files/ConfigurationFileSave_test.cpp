@@ -127,8 +127,12 @@ std::function<void()>& AclReadWatcher() {
     return watcher;
 }
 
-// The error each fchown of this program fails with while it is not 0.
+// The error each fchown of this program that gives an owner, or a group, fails with while it is not 0.
 int& OwnerSetError() {
+    static int error = 0;
+    return error;
+}
+int& GroupSetError() {
     static int error = 0;
     return error;
 }
@@ -176,7 +180,7 @@ extern "C" ssize_t fgetxattr(int descriptor, const char* name, void* value, size
 }
 
 extern "C" int fchown(int descriptor, uid_t owner, gid_t group) noexcept {
-    if (const int error = OwnerSetError()) {
+    if (const int error = owner != static_cast<uid_t>(-1) ? OwnerSetError() : GroupSetError()) {
         errno = error;
         return -1;
     }
@@ -201,7 +205,8 @@ public:
     ScopedAclReadWatcher& operator=(const ScopedAclReadWatcher&) = delete;
 };
 
-// Every call whose error it sets (OwnerSetError, RenameError) fails with the error while it lives.
+// Every call whose error it sets (OwnerSetError, GroupSetError, RenameError) fails with the error while
+// it lives.
 class FailingCall {
 public:
     FailingCall(int& callError, int error) : callError_(callError) { callError_ = error; }
@@ -569,8 +574,8 @@ TEST_F(ConfigurationFileSaveTest, FailedWriteLeavesTheOldFile) {
         {"quota exceeded giving the owner",
          [](const std::function<void()>& save) { const FailingCall fault(OwnerSetError(), EDQUOT); save(); },
          "Disk quota exceeded", false},
-        {"input/output error giving the owner",
-         [](const std::function<void()>& save) { const FailingCall fault(OwnerSetError(), EIO); save(); },
+        {"input/output error giving the group",
+         [](const std::function<void()>& save) { const FailingCall fault(GroupSetError(), EIO); save(); },
          "Input/output error", false},
         // What the kernel answers when the name is a mount point.
         {"refused rename",

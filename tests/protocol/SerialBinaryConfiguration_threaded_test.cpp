@@ -141,6 +141,11 @@ TEST_F(SerialBinaryConfigurationTest, ExtendedConfigurationReadFailures) {
         void (*change)(TavCommon::FieldSeparatorDataHeader& header);
     } refusedHeaders[] = {
         {"an erased store, naming no structure", [](TavCommon::FieldSeparatorDataHeader& header) { header = {}; }},
+        {"structure version 0", [](TavCommon::FieldSeparatorDataHeader& header) { header.StructureVersion = 0; }},
+        {"a header of 5 bytes", [](TavCommon::FieldSeparatorDataHeader& header) { header.HeaderSize = 5; }},
+        {"field entries of 6 bytes", [](TavCommon::FieldSeparatorDataHeader& header) { header.FieldEntrySize = 6; }},
+        {"separator entries of 4 bytes",
+         [](TavCommon::FieldSeparatorDataHeader& header) { header.SeparatorEntrySize = 4; }},
         {"20 records", [](TavCommon::FieldSeparatorDataHeader& header) { header.MaxStorageSize = 20; }},
     };
     for (const auto& refused : refusedHeaders) {

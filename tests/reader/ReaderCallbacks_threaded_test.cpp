@@ -4,10 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Tavelin.h"
@@ -224,6 +227,59 @@ TEST(ReaderCallbacks, DestroyingAReaderFromItsOwnCallbackIsRefusedAndTheReaderSt
     std::this_thread::sleep_for(2 * kPoll);
     Present(simulated, 0x52);
     ASSERT_TRUE(WaitUntil([&] { return calls == 2; }));
+}
+
+// The message of the std::runtime_error the call throws; what else happened otherwise.
+template <typename Call>
+std::string RuntimeErrorOf(Call call) {
+    try {
+        call();
+    } catch (const Tav::ReaderException& error) {
+        return "ReaderException: " + error.Message();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "nothing thrown";
+}
+
+// DestroyInstance marks the reader before it waits for a card callback still running, and drops the
+// facade only after: a host that still holds the reader is refused in that window, not served.
+TEST(ReaderCallbacks, CallsWhileADestroyWaitsForACallbackAreRefusedAsBeingDestroyed) {
+    const TavTest::TimeLimit limit(30s);
+    ReaderOnSimulator simulated(Wire::FeatureReport);
+    Tav::Reader& reader = simulated.OpenInitialised();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> entered{false};
+    reader.OnCredentialPresented(
+        [&](Tav::CardData&) {
+            entered = true;
+            released.wait();
+        },
+        Size::Long);
+    Present(simulated, 0x71);
+    ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+    void* const handle = simulated.handle;
+    std::thread destroyer([handle] { Tav::AbstractReader::DestroyInstance(handle); });
+    EXPECT_TRUE(WaitUntil([&] { return Tav::AbstractReader::GetInstance(handle) == nullptr; }));
+    // The registry lets go just before the mark is set: the first refusal shows the mark.
+    EXPECT_TRUE(
+        WaitUntil([&] { return RuntimeErrorOf([&] { reader.GetMetadataStruct(false); }) != "nothing thrown"; }));
+
+    const std::string kBeingDestroyed = "AbstractReader instance is being destroyed";
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"Init", [&] { reader.Init(); }},
+        {"RefreshMetadata", [&] { reader.RefreshMetadata(); }},
+        {"GetMetadataStruct(false)", [&] { reader.GetMetadataStruct(false); }},
+        {"GetMetadataStruct(true)", [&] { reader.GetMetadataStruct(true); }},
+        {"OnCredentialPresented", [&] { reader.OnCredentialPresented([](Tav::CardData&) {}, Size::Long); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RuntimeErrorOf(call), kBeingDestroyed);
+    }
+    release.set_value();
+    destroyer.join();
 }
 
 // Hosts subscribe, unsubscribe, re-initialise and read metadata from several threads while cards

@@ -137,7 +137,16 @@ int& GroupSetError() {
     return error;
 }
 
-// The error each renameat of this program fails with while it is not 0.
+// The error each fchmod, close or renameat of this program fails with while it is not 0 (a close
+// still releases its descriptor, as the kernel's does when it reports an error).
+int& ModeSetError() {
+    static int error = 0;
+    return error;
+}
+int& CloseError() {
+    static int error = 0;
+    return error;
+}
 int& RenameError() {
     static int error = 0;
     return error;
@@ -162,13 +171,26 @@ ssize_t WatchedAclRead(const char* name, const Read& read) {
 
 // The save sets its temporary's mode with fchmod, and this program's own fchmod shows a test the file
 // as it stands at that moment, which a step hook, called between steps, cannot. Its own getxattr and
-// fgetxattr let a test act at the name right around a read of the ACL, and its own fchown and
-// renameat make the save meet errors no file system here gives on demand.
+// fgetxattr let a test act at the name right around a read of the ACL, and its own fchown, fchmod,
+// close and renameat make the save meet errors no file system here gives on demand.
 extern "C" int fchmod(int descriptor, mode_t mode) noexcept {
     if (const auto& watcher = ModeSetWatcher()) {
         watcher(descriptor);
     }
+    if (const int error = ModeSetError()) {
+        errno = error;
+        return -1;
+    }
     return static_cast<int>(syscall(SYS_fchmod, descriptor, mode));
+}
+
+extern "C" int close(int descriptor) {
+    const int closed = static_cast<int>(syscall(SYS_close, descriptor));
+    if (const int error = CloseError(); error != 0 && closed == 0) {
+        errno = error;
+        return -1;
+    }
+    return closed;
 }
 
 extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
@@ -205,8 +227,8 @@ public:
     ScopedAclReadWatcher& operator=(const ScopedAclReadWatcher&) = delete;
 };
 
-// Every call whose error it sets (OwnerSetError, GroupSetError, RenameError) fails with the error while
-// it lives.
+// Every call whose error it sets (OwnerSetError, GroupSetError, ModeSetError, CloseError, RenameError)
+// fails with the error while it lives.
 class FailingCall {
 public:
     FailingCall(int& callError, int error) : callError_(callError) { callError_ = error; }
@@ -576,6 +598,22 @@ TEST_F(ConfigurationFileSaveTest, FailedWriteLeavesTheOldFile) {
          "Disk quota exceeded", false},
         {"input/output error giving the group",
          [](const std::function<void()>& save) { const FailingCall fault(GroupSetError(), EIO); save(); },
+         "Input/output error", false},
+        {"failed mode set",
+         [](const std::function<void()>& save) { const FailingCall fault(ModeSetError(), EIO); save(); },
+         "Input/output error", false},
+        // Only the temporary's close, the one after its mode is set, as on a file system that
+        // writes back at close.
+        {"failed close",
+         [](const std::function<void()>& save) {
+             const FailingCall fault(CloseError(), 0);
+             const ScopedStepHook hook([](Step step, int) {
+                 if (step == Step::ModeSet) {
+                     CloseError() = EIO;
+                 }
+             });
+             save();
+         },
          "Input/output error", false},
         // What the kernel answers when the name is a mount point.
         {"refused rename",

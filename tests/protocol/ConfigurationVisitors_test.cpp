@@ -531,6 +531,13 @@ TEST(ExtendedConfigurationVisitorTest, ChecksAtTheirBoundaries) {
          [](auto& configuration, auto&) { configuration.FieldEntries[0].ReverseBits = 2; },
          {"FieldEntry::ReverseBits setting must be between 0 and 1 inclusive", "ElvarinException",
           "ThrowExceptionForPropertyOutOfRange"}},
+        {"a separator flag the reader would not take",
+         [](auto& configuration, auto&) { configuration.SeparatorEntries[0].SeparatorValid = 2; },
+         {"SeparatorEntry::SeparatorValid setting must be between 0 and 1 inclusive", "ElvarinException",
+          "ThrowExceptionForPropertyOutOfRange"}},
+        {"a field definition type the reader would not take",
+         [](auto& configuration, auto&) { configuration.ApplicationData.FieldDefinitionType = 6; },
+         {"Invalid Field Definition Type value was specified", "ApplicationData", "Validate"}},
     };
     for (const uint8_t protocol : {kFeatureReport, kSerialBinary}) {
         for (const Row& row : rows) {

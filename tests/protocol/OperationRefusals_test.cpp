@@ -5,7 +5,8 @@
 // What a refusal looks like is the wire's:
 // - serial binary: a status word other than 90 00 (6A 82, 6F 00, 90 01) over a reply that carries
 //   one, and an acknowledgement byte that belongs to another command over a reply that has one;
-// - MFP24: the reader's error packet, 'E' where the accepted reply has 'R';
+// - MFP24: the reader's error packet, 'E' where the accepted reply has 'R', and a frame that does not
+//   end in its carriage return;
 // - feature report: a reply whose acknowledgement is not the command's, and what a command's own
 //   checks refuse: a status byte, an echo read only in some replies, or the length or end of a
 //   reply of data alone (named below).
@@ -197,7 +198,9 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
                 refusals = FeatureReportRefusals(operation.operation, reply);
                 break;
             case Wire::Mfp24:
-                refusals = {{"error packet", Fault::CorruptByte(0, 'E')}};
+                // An accepted reply is a whole frame, its carriage return last.
+                refusals = {{"error packet", Fault::CorruptByte(0, 'E')},
+                            {"a frame without its carriage return", Fault::CorruptByte(23, 0x00)}};
                 break;
             case Wire::SerialBinary:
                 refusals = SerialRefusals(form, request);

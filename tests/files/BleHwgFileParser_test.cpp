@@ -141,6 +141,7 @@ TEST_F(BleHwgFileTest, DamagedOrTamperedFilesAreRefused) {
          "Could not find BLE data section END marker in HWG file", dataByte},
         {"byte too wide", Replace(plain, "A0.A1", "1A0.A1"), "BLE data byte out of range (0 to 255): 1A0", dataByte},
         {"signed byte", Replace(plain, "A0.A1", "-1.A1"), "BLE data byte out of range (0 to 255): -1", dataByte},
+        {"signed zero", Replace(plain, "A0.A1", "-0.A1"), "BLE data byte out of range (0 to 255): -0", dataByte},
         {"not hexadecimal",
          Replace(plain, "A0.A1", "A0.G1"),
          "Invalid integer string: \"G1\"",

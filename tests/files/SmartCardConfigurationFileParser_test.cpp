@@ -70,6 +70,8 @@ TEST_F(SmartCardFileTest, DamagedFilesAreRefused) {
          "Invalid line format in Ini file: iEndOfIniFile =" + crc, invalidLine},
         {"wrong key", blob + "[EOF]\nEndOfIniFile=" + crc, "Invalid line format in Ini file: EndOfIniFile=" + crc,
          invalidLine},
+        {"a second =", blob + "[EOF]\niEndOfIniFile=" + crc + "=x",
+         "Invalid line format in Ini file: iEndOfIniFile=" + crc + "=x", invalidLine},
         {"lower-case digits", blob + "[EOF]\niEndOfIniFile=" + LowerCase(crc),
          "SmartCard Ini file has been tampered: {path}", tampered},
         {"changed byte", "[Blob1]\nhdr=4 0 1 0\ndata=02\n[EOF]\niEndOfIniFile=" + crc,

@@ -127,29 +127,18 @@ std::function<void()>& AclReadWatcher() {
     return watcher;
 }
 
-// The error each fchown of this program that gives an owner, or a group, fails with while it is not 0.
-int& OwnerSetError() {
-    static int error = 0;
-    return error;
-}
-int& GroupSetError() {
-    static int error = 0;
-    return error;
-}
-
-// The error each fchmod, close or renameat of this program fails with while it is not 0 (a close
-// still releases its descriptor, as the kernel's does when it reports an error).
-int& ModeSetError() {
-    static int error = 0;
-    return error;
-}
-int& CloseError() {
-    static int error = 0;
-    return error;
-}
-int& RenameError() {
-    static int error = 0;
-    return error;
+// The error each of these calls of this program fails with while it is not 0. A failed close still
+// releases its descriptor, as the kernel's does when it reports an error.
+struct CallErrors {
+    int ownerSet = 0;  // an fchown that gives an owner
+    int groupSet = 0;  // an fchown that gives a group
+    int modeSet = 0;   // fchmod
+    int close = 0;
+    int rename = 0;  // renameat
+};
+CallErrors& Injected() {
+    static CallErrors errors;
+    return errors;
 }
 
 // The read, with the watcher called before and after it where it reads an access ACL.
@@ -177,7 +166,7 @@ extern "C" int fchmod(int descriptor, mode_t mode) noexcept {
     if (const auto& watcher = ModeSetWatcher()) {
         watcher(descriptor);
     }
-    if (const int error = ModeSetError()) {
+    if (const int error = Injected().modeSet) {
         errno = error;
         return -1;
     }
@@ -186,7 +175,7 @@ extern "C" int fchmod(int descriptor, mode_t mode) noexcept {
 
 extern "C" int close(int descriptor) {
     const int closed = static_cast<int>(syscall(SYS_close, descriptor));
-    if (const int error = CloseError(); error != 0 && closed == 0) {
+    if (const int error = Injected().close; error != 0 && closed == 0) {
         errno = error;
         return -1;
     }
@@ -202,7 +191,7 @@ extern "C" ssize_t fgetxattr(int descriptor, const char* name, void* value, size
 }
 
 extern "C" int fchown(int descriptor, uid_t owner, gid_t group) noexcept {
-    if (const int error = owner != static_cast<uid_t>(-1) ? OwnerSetError() : GroupSetError()) {
+    if (const int error = owner != static_cast<uid_t>(-1) ? Injected().ownerSet : Injected().groupSet) {
         errno = error;
         return -1;
     }
@@ -210,7 +199,7 @@ extern "C" int fchown(int descriptor, uid_t owner, gid_t group) noexcept {
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
-    if (const int error = RenameError()) {
+    if (const int error = Injected().rename) {
         errno = error;
         return -1;
     }
@@ -227,8 +216,7 @@ public:
     ScopedAclReadWatcher& operator=(const ScopedAclReadWatcher&) = delete;
 };
 
-// Every call whose error it sets (OwnerSetError, GroupSetError, ModeSetError, CloseError, RenameError)
-// fails with the error while it lives.
+// The calls whose error it sets (one of Injected()'s) fail with the error while it lives.
 class FailingCall {
 public:
     FailingCall(int& callError, int error) : callError_(callError) { callError_ = error; }
@@ -594,22 +582,22 @@ TEST_F(ConfigurationFileSaveTest, FailedWriteLeavesTheOldFile) {
          "Operation not supported", true},
         // Only a refusal leaves the owner or group the saver's; any other error fails the save.
         {"quota exceeded giving the owner",
-         [](const std::function<void()>& save) { const FailingCall fault(OwnerSetError(), EDQUOT); save(); },
+         [](const std::function<void()>& save) { const FailingCall fault(Injected().ownerSet, EDQUOT); save(); },
          "Disk quota exceeded", false},
         {"input/output error giving the group",
-         [](const std::function<void()>& save) { const FailingCall fault(GroupSetError(), EIO); save(); },
+         [](const std::function<void()>& save) { const FailingCall fault(Injected().groupSet, EIO); save(); },
          "Input/output error", false},
         {"failed mode set",
-         [](const std::function<void()>& save) { const FailingCall fault(ModeSetError(), EIO); save(); },
+         [](const std::function<void()>& save) { const FailingCall fault(Injected().modeSet, EIO); save(); },
          "Input/output error", false},
         // Only the temporary's close, the one after its mode is set, as on a file system that
         // writes back at close.
         {"failed close",
          [](const std::function<void()>& save) {
-             const FailingCall fault(CloseError(), 0);
+             const FailingCall fault(Injected().close, 0);
              const ScopedStepHook hook([](Step step, int) {
                  if (step == Step::ModeSet) {
-                     CloseError() = EIO;
+                     Injected().close = EIO;
                  }
              });
              save();
@@ -617,7 +605,7 @@ TEST_F(ConfigurationFileSaveTest, FailedWriteLeavesTheOldFile) {
          "Input/output error", false},
         // What the kernel answers when the name is a mount point.
         {"refused rename",
-         [](const std::function<void()>& save) { const FailingCall fault(RenameError(), EBUSY); save(); },
+         [](const std::function<void()>& save) { const FailingCall fault(Injected().rename, EBUSY); save(); },
          "Device or resource busy", false},
     };
     std::string skipped;

@@ -45,6 +45,7 @@ using TavSim::Fault;
 using TavSim::FaultKind;
 using TavSim::FaultTrigger;
 using TavTest::ReaderOnSimulator;
+using TavTest::ValidExtendedConfiguration;
 using TavTest::Wire;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
@@ -140,22 +141,6 @@ TavCommon::ReaderConfiguration HostConfiguration() {
     configuration.SetFacDigitCount(5).SetIdDigitCount(7).SetDataHoldTimeMs(500).SetDisableKeystroking(1);
     configuration.SetEnableRedLed(1).SetUseFixedLengthFac(1).SetCardType(0x0206).SetSorwynCharacterCount(2);
     return configuration;
-}
-
-// An extended configuration a reader accepts: a header without entries, the application data marked.
-TavCommon::ExtendedConfiguration ValidExtendedConfiguration(uint8_t mark) {
-    TavCommon::ExtendedConfiguration extended{};
-    extended.Header = {.StructureVersion = 1,
-                       .HeaderSize = 4,
-                       .FieldEntrySize = 4,
-                       .FieldEntryCount = 0,
-                       .SeparatorEntrySize = 2,
-                       .SeparatorEntryCount = 0,
-                       .MaxStorageSize = 16};
-    const Bytes image = extended.ToVector();
-    Bytes marked = image;
-    marked[marked.size() - 1] = mark;
-    return TavCommon::ExtendedConfiguration::FromVector(marked);
 }
 
 constexpr uint8_t kBlobType = 4;

@@ -129,17 +129,8 @@ TEST(ReaderConfigurationOperations, AValidExtendedConfigurationIsWrittenAnInvali
     EXPECT_EQ(simulated.sim.Model()->configurations[0].blocks[kBlock2][2], 255);
     EXPECT_EQ(simulated.sim.Model()->configurations[0].extended, (std::array<uint8_t, 128>{}));
 
-    TavCommon::ExtendedConfiguration valid{};
-    valid.Header = {.StructureVersion = 1,
-                    .HeaderSize = 4,
-                    .FieldEntrySize = 4,
-                    .FieldEntryCount = 0,
-                    .SeparatorEntrySize = 2,
-                    .SeparatorEntryCount = 0,
-                    .MaxStorageSize = 16};
-    Bytes image = valid.ToVector();
-    image.back() = 0x5C;
-    valid = TavCommon::ExtendedConfiguration::FromVector(image);
+    const TavCommon::ExtendedConfiguration valid = TavTest::ValidExtendedConfiguration(0x5C);
+    const Bytes image = valid.ToVector();
     reader.SetReaderConfiguration(0, HostConfiguration(), valid, TavCommon::HashData{});
     const auto& held = simulated.sim.Model()->configurations[0].extended;
     ASSERT_LE(image.size(), held.size());

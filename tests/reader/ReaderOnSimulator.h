@@ -51,6 +51,21 @@ std::string PlainElvarinFailure(Call call) {
     return {};
 }
 
+// An extended configuration a reader accepts: a header without entries, the application data marked.
+inline TavCommon::ExtendedConfiguration ValidExtendedConfiguration(uint8_t mark) {
+    TavCommon::ExtendedConfiguration extended{};
+    extended.Header = {.StructureVersion = 1,
+                       .HeaderSize = 4,
+                       .FieldEntrySize = 4,
+                       .FieldEntryCount = 0,
+                       .SeparatorEntrySize = 2,
+                       .SeparatorEntryCount = 0,
+                       .MaxStorageSize = 16};
+    std::vector<uint8_t> image = extended.ToVector();
+    image.back() = mark;
+    return TavCommon::ExtendedConfiguration::FromVector(image);
+}
+
 constexpr uint16_t kSimVendorId = 0x1A2B;
 constexpr uint16_t kSimProductId = 0x00C4;
 constexpr const char* kSimSerialNumber = "SN-0042";

@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -145,7 +145,7 @@ std::string Describe(const OperationEntry& operation, Wire wire, std::optional<s
                        phrase ? fmt::format("phrase {}", *phrase) : std::string("every phrase"), refusal.name);
 }
 
-// A refusal's own failure: the refused reply came, and no reply before it failed to.
+// A refusal's own failure: the refused reply came, and no receive went unanswered.
 void ExpectRefused(const std::string& where, const CatalogueRun& run, std::optional<std::size_t> phrase) {
     if (run.failures.empty()) {
         ADD_FAILURE() << where << ": a refused reply was taken for a success";
@@ -154,8 +154,9 @@ void ExpectRefused(const std::string& where, const CatalogueRun& run, std::optio
     EXPECT_FALSE(run.failures.front().empty()) << where << ": a failure without a message";
     EXPECT_TRUE(run.recordsUntouched) << where << ": a failed call wrote into the caller's records";
     EXPECT_FALSE(run.timedOut) << where << ": failed on a reply that never came: " << run.failures.front();
-    const bool refusedReplyCame = phrase ? std::find(run.answered.begin(), run.answered.end(), *phrase) != run.answered.end()
-                                         : !run.replies.empty();
+    const bool refusedReplyCame =
+        phrase ? std::find(run.answered.begin(), run.answered.end(), *phrase) != run.answered.end()
+               : !run.replies.empty();
     EXPECT_TRUE(refusedReplyCame) << where << ": stopped before the refused reply: " << run.failures.front();
 }
 

@@ -25,9 +25,8 @@ public:
     }
     std::vector<uint8_t> receive(TavTransport::TransportPayload& payload) override {
         run_.answered.push_back(run_.sent.size() - 1);
-        const uint32_t unanswered = UnansweredReceives();
         std::vector<uint8_t>& reply = run_.replies.emplace_back(InProcessTransport::receive(payload));
-        run_.timedOut = run_.timedOut || UnansweredReceives() != unanswered;
+        run_.timedOut = UnansweredReceives() != 0;
         return reply;
     }
 

@@ -1,8 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -18,6 +24,8 @@
 #include "common/FixedText.h"
 #include "reader/ReaderOnSimulator.h"
 #include "reader/TimeLimit.h"
+#include "support/ChildProcess.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -25,6 +33,7 @@ using namespace std::chrono_literals;
 using TavTest::ReaderOnSimulator;
 using TavTest::Wire;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using Size = TavProtocol::GetCardDataSizeParameters;
 
 constexpr auto kPoll = 200ms;
@@ -279,6 +288,104 @@ TEST(ReaderCallbacks, CallsWhileADestroyWaitsForACallbackAreRefusedAsBeingDestro
         EXPECT_EQ(RuntimeErrorOf(call), kBeingDestroyed);
     }
     release.set_value();
+    destroyer.join();
+}
+
+// A poll's failure is only logged, at error level, and the logger reads its levels once, at load:
+// a test that waits for one runs again in a child whose reader log is at error.
+bool InErrorLogChild() {
+    const char* level = std::getenv("TAV_LOG_LEVEL");
+    return level != nullptr && std::string(level) == "error";
+}
+
+void RunInErrorLogChild() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const TavTest::ChildResult child =
+        TavTest::RunChild(std::filesystem::read_symlink("/proc/self/exe"),
+                          {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+                          {{"TAV_LOG_LEVEL", "error"}});
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_THAT(child.out, HasSubstr("[  PASSED  ] 1 test"));
+}
+
+// Whether the thread is in pthread_join for the thread of that id: glibc waits on the futex that
+// holds the joined thread's id until the kernel clears it.
+bool IsJoining(pid_t thread, pid_t joined) {
+    std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    std::string word;
+    std::string expected;
+    state >> number >> word >> word >> expected;
+    return number == SYS_futex && std::strtol(expected.c_str(), nullptr, 16) == joined;
+}
+
+std::size_t PollsRefusedAsBeingDestroyed(const TavTest::LogCapture& log) {
+    std::size_t count = 0;
+    for (const std::string& message : log.Messages()) {
+        count += message.find("while polling the reader: Reader is being destroyed") != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// DestroyInstance marks the reader, then stops its polling. A subscription whose start must first
+// join the thread of a callback still running holds that stop back, with a poll started from inside
+// the callback going on: every poll in that window is refused by the mark. Not one more phrase goes
+// to the reader, and a card shown then reaches no subscriber of a reader being destroyed.
+TEST(ReaderCallbacks, PollsWhileADestroyWaitsToStopThemReadNothing) {
+    if (!InErrorLogChild()) {
+        RunInErrorLogChild();
+        return;
+    }
+    const TavTest::TimeLimit limit(30s);
+    const TavTest::LogCapture log;
+    ReaderOnSimulator simulated(Wire::FeatureReport);
+    Tav::Reader& reader = simulated.OpenInitialised();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<pid_t> callbackThread{0};
+    std::atomic<unsigned> first{0};
+    Received later;
+    first = reader.OnCredentialPresented(
+        [&](Tav::CardData&) {
+            // Its run stops and the next one starts from here; this thread stays the old run's.
+            reader.UnsubscribeCredentialCallback(first);
+            reader.OnCredentialPresented(later.Callback(), Size::Long);
+            callbackThread = ::gettid();
+            released.wait();
+        },
+        Size::Long);
+    Present(simulated, 0x81);
+    ASSERT_TRUE(WaitUntil([&] { return callbackThread != 0; }));
+
+    std::atomic<pid_t> subscriberThread{0};
+    Received joining;
+    std::thread subscriber([&] {
+        subscriberThread = ::gettid();
+        reader.OnCredentialPresented(joining.Callback(), Size::Long);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return subscriberThread != 0 && IsJoining(subscriberThread, callbackThread); }))
+        << "the subscription never waited for the callback's thread";
+    void* const handle = simulated.handle;
+    std::thread destroyer([handle] { Tav::AbstractReader::DestroyInstance(handle); });
+    ASSERT_TRUE(
+        WaitUntil([&] { return RuntimeErrorOf([&] { reader.GetMetadataStruct(false); }) != "nothing thrown"; }));
+    const std::size_t phrasesAtTheMark = simulated.Phrases().size();
+
+    // Polls begun before the mark have ended once one after it is refused.
+    const bool refused = WaitUntil([&] { return PollsRefusedAsBeingDestroyed(log) >= 1; });
+    EXPECT_TRUE(refused) << simulated.Phrases().size() - phrasesAtTheMark
+                         << " phrases went to the reader after the destroy began";
+    const std::size_t phrases = simulated.Phrases().size();
+    const std::size_t polls = PollsRefusedAsBeingDestroyed(log);
+    RemoveCard(simulated);
+    Present(simulated, 0x82);
+    EXPECT_TRUE(WaitUntil([&] { return PollsRefusedAsBeingDestroyed(log) >= polls + 2 || !later.Cards().empty(); }));
+    EXPECT_EQ(simulated.Phrases().size(), phrases);
+    EXPECT_TRUE(later.Cards().empty());
+    EXPECT_TRUE(joining.Cards().empty());
+
+    release.set_value();
+    subscriber.join();
     destroyer.join();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -32,6 +33,20 @@ dev_t& RefusedReadDevice() {
 // Not EIO: a hang-up has a message of its own.
 constexpr int kRefusedReadError = ENXIO;
 
+// The terminal device whose new line settings this program's ioctl() refuses while it is not 0.
+dev_t& RefusedSettingsDevice() {
+    static dev_t device = 0;
+    return device;
+}
+
+// What a driver that cannot take a setting (a rate it has no divisor for) answers.
+constexpr int kRefusedSettingsError = EINVAL;
+
+bool IsTheDevice(int descriptor, dev_t device) {
+    struct stat status {};
+    return device != 0 && ::fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == device;
+}
+
 }  // namespace
 
 // A pseudo-terminal refuses a read only once it is hung up; this program's own read() refuses the
@@ -44,6 +59,20 @@ extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
         return -1;
     }
     return syscall(SYS_read, descriptor, buffer, size);
+}
+
+// A pseudo-terminal takes any settings it can read; this program's own ioctl() refuses new line
+// settings for one terminal device on demand, and passes every other request to the kernel.
+extern "C" int ioctl(int descriptor, unsigned long request, ...) noexcept {
+    va_list arguments;
+    va_start(arguments, request);
+    void* const argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (request == TCSETS2 && IsTheDevice(descriptor, RefusedSettingsDevice())) {
+        errno = kRefusedSettingsError;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_ioctl, descriptor, request, argument));
 }
 
 namespace {
@@ -155,11 +184,47 @@ TEST(SerialTransportSettingsTest, NothingMovesBeforeInit) {
     EXPECT_NO_THROW(transport.discardPendingInput());
 }
 
+// An init that fails, at the open or at the line's settings, leaves nothing open and nothing to send on.
 TEST(SerialTransportSettingsTest, FailedInitLeavesTheTransportUnconnected) {
-    SerialTransport transport(TavTest::SerialDefinition("/dev/does-not-exist"));
-    EXPECT_THROW(transport.init(0), mn::CppLinuxSerial::Exception);
-    auto payload = Payload({0xFA});
-    EXPECT_THROW(transport.transmit(payload), TransportException);
+    struct Case {
+        const char* name;
+        bool existing;  // a line whose settings are refused; else a port that does not exist
+        std::string (*what)(const std::string& port);
+    };
+    const Case cases[] = {
+        {"no such port", false,
+         [](const std::string& port) {
+             return "Could not open device \"" + port +
+                    "\". Is the device name correct and do you have read/write permissions?";
+         }},
+        {"settings refused", true,
+         [](const std::string& port) {
+             return "Could not apply the line settings to \"" + port +
+                    "\": " + std::generic_category().message(kRefusedSettingsError);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavTest::PseudoTerminal pty;
+        const std::string port = c.existing ? pty.SlaveName() : "/dev/does-not-exist";
+        struct stat status {};
+        if (c.existing) {
+            ASSERT_EQ(::stat(port.c_str(), &status), 0) << port;
+        }
+        const size_t before = OpenDescriptorCount();
+        SerialTransport transport(TavTest::SerialDefinition(port));
+        RefusedSettingsDevice() = status.st_rdev;
+        try {
+            transport.init(0);
+            ADD_FAILURE() << "init succeeded";
+        } catch (const mn::CppLinuxSerial::Exception& error) {
+            EXPECT_TRUE(std::string(error.what()).ends_with(c.what(port))) << error.what();
+        }
+        RefusedSettingsDevice() = 0;
+        EXPECT_EQ(OpenDescriptorCount(), before);
+        auto payload = Payload({0xFA});
+        EXPECT_THROW(transport.transmit(payload), TransportException);
+    }
 }
 
 class SerialTransportPtyTest : public ::testing::Test {

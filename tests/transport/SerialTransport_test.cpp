@@ -2,15 +2,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -101,6 +104,77 @@ using TavTransport::TransportPayload;
 
 TransportPayload Payload(const Bytes& bytes) {
     return TransportPayload{bytes, static_cast<uint16_t>(bytes.size()), TavTransport::ReportType::Feature};
+}
+
+// What a call threw, as one text: a line error with its category and code, a transport error's
+// message.
+template <typename Call>
+std::string FailureOf(Call call) {
+    try {
+        call();
+    } catch (const std::system_error& error) {
+        return std::string(error.what()) + " (" + error.code().category().name() + " " +
+               std::to_string(error.code().value()) + ")";
+    } catch (const TransportException& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return std::string("unexpected: ") + error.what();
+    }
+    return "no exception";
+}
+
+// FailureOf a call made in a forked child whose open-file limit is 0: the descriptors already open
+// stay usable, but poll() refuses even one of them (EINVAL). An alarm ends a call that never
+// returns, and the text then says so.
+template <typename Call>
+std::string FailureWithoutDescriptors(Call call) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return "no child process";
+    }
+    if (child == 0) {
+        ::close(ends[0]);
+        ::alarm(10);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 0;
+        const std::string text = ::setrlimit(RLIMIT_NOFILE, &limit) == 0
+                                     ? FailureOf(call)
+                                     : "open-file limit not lowered: " + std::generic_category().message(errno);
+        for (std::size_t sent = 0; sent < text.size();) {
+            const ssize_t count = ::write(ends[1], text.data() + sent, text.size() - sent);
+            if (count <= 0) {
+                break;
+            }
+            sent += static_cast<std::size_t>(count);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (count < 0 && errno != EINTR) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+        return text + " [child not waited for]";
+    }
+    if (WIFSIGNALED(status)) {
+        text += WTERMSIG(status) == SIGALRM ? " [the call had not returned after 10 s]"
+                                            : "[child ended by signal " + std::to_string(WTERMSIG(status)) + "]";
+    }
+    return text;
 }
 
 template <typename Action>
@@ -328,54 +402,66 @@ TEST_F(SerialTransportPtyTest, InitAgainReopensWithoutLeaking) {
 }
 
 // A line that fails under a receive fails it with its own error: a hang-up says the device is gone,
-// any other read the kernel refuses names the read and the reason, never what the count of a failed
-// read would make of the buffer. The port closes behind either.
+// any other read or wait the kernel refuses names it and the reason, never what the count of a
+// failed read would make of the buffer, and a refused wait is never taken for a wait to try again.
+// The port closes behind each.
 TEST(SerialTransportLineFailureTest, AFailedReadFailsReceiveWithTheLinesError) {
+    enum class Fault {
+        HangUp,       // the master closed
+        ReadRefused,  // the line's reads are refused
+        WaitRefused,  // poll() refuses the line: the receive runs where no descriptor may be open
+    };
     struct Case {
         const char* name;
-        bool hangUp;  // the master closed; else the line's reads are refused
+        Fault fault;
         int error;
         std::string (*what)(const std::string& slave);
     };
     const Case cases[] = {
-        {"hung up", true, EIO,
+        {"hung up", Fault::HangUp, EIO,
          [](const std::string& slave) {
              return "Serial device gone: " + slave + ": " + std::generic_category().message(EIO);
          }},
-        {"read refused", false, kRefusedReadError,
+        {"read refused", Fault::ReadRefused, kRefusedReadError,
          [](const std::string& slave) {
              return "Reading from serial port " + slave +
                     " failed: " + std::generic_category().message(kRefusedReadError);
+         }},
+        {"wait refused", Fault::WaitRefused, EINVAL,
+         [](const std::string& slave) {
+             return "Waiting on serial port " + slave + " failed: " + std::generic_category().message(EINVAL);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TavTest::PseudoTerminal pty;
+        const bool hangUp = c.fault == Fault::HangUp;
         // A hang-up closes the master.
-        const size_t before = OpenDescriptorCount() - (c.hangUp ? 1 : 0);
+        const size_t before = OpenDescriptorCount() - (hangUp ? 1 : 0);
         {
             SerialTransport transport(TavTest::SerialDefinition(pty.SlaveName()));
             transport.init(0);
             auto payload = Payload({0xFA, 0x0D, 0x01, 0x00, 0x00});
-            if (c.hangUp) {
+            std::string failure;
+            switch (c.fault) {
+            case Fault::HangUp:
                 pty.CloseMaster();
-            } else {
+                failure = FailureOf([&] { transport.receive(payload); });
+                break;
+            case Fault::ReadRefused: {
                 // A reply waiting, so that the receive goes on to read it.
                 pty.Write({0x90});
                 ASSERT_TRUE(pty.WaitUntilDelivered(1));
+                const RefusedReads refused(pty.SlaveName());
+                failure = FailureOf([&] { transport.receive(payload); });
+                break;
             }
-            try {
-                std::optional<RefusedReads> refused;
-                if (!c.hangUp) {
-                    refused.emplace(pty.SlaveName());
-                }
-                transport.receive(payload);
-                FAIL() << "receive on a failed line succeeded";
-            } catch (const std::system_error& error) {
-                EXPECT_EQ(error.code(), std::error_code(c.error, std::system_category()));
-                EXPECT_EQ(error.what(), c.what(pty.SlaveName()));
+            case Fault::WaitRefused:
+                failure = FailureWithoutDescriptors([&] { transport.receive(payload); });
+                break;
             }
-            if (c.hangUp) {
+            EXPECT_EQ(failure, c.what(pty.SlaveName()) + " (system " + std::to_string(c.error) + ")");
+            if (hangUp) {
                 const auto error = CaughtTransportException([&] { transport.transmit(payload); });
                 EXPECT_TRUE(error.Message().starts_with("Failed to transmit over serial port. Message: '"))
                     << error.Message();
@@ -395,6 +481,21 @@ TEST(SerialTransportLineFailureTest, AFailedReadFailsReceiveWithTheLinesError) {
         }
         EXPECT_EQ(OpenDescriptorCount(), before);
     }
+}
+
+// A write the line stops taking waits for the line to take more. When that wait is refused, the
+// transmit fails at once with the reason, never with the time-out of a line that stayed full.
+TEST(SerialTransportLineFailureTest, ARefusedWaitOnAFullLineFailsTransmitWithTheReason) {
+    TavTest::PseudoTerminal pty;
+    // A rate that sends the phrase in well under a second: a refusal taken for a full line would
+    // hold the transmit for its deadline of little over a second before failing it.
+    SerialTransport transport(TavTest::SerialDefinition(pty.SlaveName(), 4'000'000));
+    transport.init(0);
+    // Far more than a pseudo-terminal holds while nobody reads its master.
+    TransportPayload payload{Bytes(256 * 1024, 0x5A), 0, TavTransport::ReportType::Feature};
+    EXPECT_EQ(FailureWithoutDescriptors([&] { transport.transmit(payload); }),
+              "Failed to transmit over serial port. Message: 'Waiting on serial port " + pty.SlaveName() +
+                  " failed: " + std::generic_category().message(EINVAL) + "'");
 }
 
 }  // namespace

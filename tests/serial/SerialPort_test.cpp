@@ -184,6 +184,7 @@ TEST_F(SerialPortTest, OperationsOnAPortNeverOpenedNameThemselves) {
          "void mn::CppLinuxSerial::SerialPort::WriteBinary(const std::vector<unsigned char>&)"},
         {ExceptionText([&] { port_.Write(text); }), "void mn::CppLinuxSerial::SerialPort::Write(const std::string&)"},
         {ExceptionText([&] { port_.Available(); }), "int32_t mn::CppLinuxSerial::SerialPort::Available()"},
+        {ExceptionText([&] { port_.WaitForInput(0); }), "bool mn::CppLinuxSerial::SerialPort::WaitForInput(int32_t)"},
     };
     for (const auto& [message, signature] : cases) {
         // The source location comes first: the file as the build records it, its line, the text.

@@ -13,7 +13,28 @@
 #include "core/Command.h"
 #include "featureReport/FeatureReportCommand.h"
 #include "mfp24/Mfp24Command.h"
+#include "serialBinary/CopyConfigurationWithSerialBinaryProtocol.h"
+#include "serialBinary/GetActiveConfigurationWithSerialBinaryProtocol.h"
+#include "serialBinary/GetBeeperVolumeWithSerialBinaryProtocol.h"
+#include "serialBinary/GetCardDataWithSerialBinaryProtocol.h"
+#include "serialBinary/GetConfigurationBlock1WithSerialBinaryProtocol.h"
+#include "serialBinary/GetControlFirmwareVersionWithSerialBinaryProtocol.h"
+#include "serialBinary/GetESNWithSerialBinaryProtocol.h"
+#include "serialBinary/GetInstalledHardwareWithSerialBinaryProtocol.h"
+#include "serialBinary/GetLuidWithSerialBinaryProtocol.h"
+#include "serialBinary/GetPartNumberWithSerialBinaryProtocol.h"
+#include "serialBinary/GetQueuedIdWithSerialBinaryProtocol.h"
+#include "serialBinary/GetRadioFirmwareVersionWithSerialBinaryProtocol.h"
+#include "serialBinary/GetStringWithSerialBinaryProtocol.h"
+#include "serialBinary/GetSupportedCardsWithSerialBinaryProtocol.h"
+#include "serialBinary/GetSystemUptimeWithSerialBinaryProtocol.h"
+#include "serialBinary/LoadStoredDefaultsWithSerialBinaryProtocol.h"
 #include "serialBinary/SerialBinaryCommand.h"
+#include "serialBinary/SetActiveConfigurationWithSerialBinaryProtocol.h"
+#include "serialBinary/SetConfigurationBlock1WithSerialBinaryProtocol.h"
+#include "serialBinary/SetExtendedConfigurationWithSerialBinaryProtocol.h"
+#include "serialBinary/SetLuidWithSerialBinaryProtocol.h"
+#include "support/ProtocolFailure.h"
 #include "support/ScriptedTransport.h"
 #include "transport/TransportException.h"
 
@@ -239,6 +260,173 @@ TEST(CommandExchangeTest, ResetRewindsASubclasssOwnProgressSoASecondRunRepeatsTh
     EXPECT_THAT(firstRun, ElementsAre(Bytes{0x89, 0x90, 0, 1, 1, 2, 3, 4}, Bytes{0x89, 0x90, 0, 2, 5, 6, 7, 8}));
     EXPECT_THAT(transport.TransmittedPhrases(), ElementsAreArray(firstRun));
     EXPECT_EQ(command.ResponsePhraseCount(), 2);
+}
+
+// A caller that catches the transport's failure, or checks before running the exchange at all,
+// holds fewer replies than the command asked for. Each check refuses that with its own message:
+// without it the next check would read a reply that is not there, or pass the parts that came.
+TEST(CommandExchangeTest, SerialChecksRefuseAnExchangeThatDidNotFinish) {
+    using namespace TavProtocol;
+    using TavTest::ProtocolFailure;
+    // The exchange runs until the transport fails at call `failingCall` (transmits and receives
+    // counted together from 1), answered with `replies`.
+    const auto brokenOff = [](Command& command, std::vector<Bytes> replies, std::size_t failingCall) {
+        ScriptedTransport transport;
+        for (auto& reply : replies) {
+            transport.QueueReply(std::move(reply));
+        }
+        transport.FailCall(failingCall);
+        EXPECT_THROW(command.Execute(transport), TavTransport::TransportException);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        ProtocolFailure expected;
+    };
+    const Bytes queuedIdPart{0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 0x90, 0x00};
+    const Case cases[] = {
+        {"copy before the exchange",
+         [] {
+             CopyConfigurationWithSerialBinaryProtocol(ConfigurationLocation{1}, ConfigurationLocation{2}, 0, 0, nullptr)
+                 .ValidateResponse();
+         },
+         {"CopyConfiguration did not get response data to validate response.",
+          "CopyConfigurationWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"active configuration before the exchange",
+         [] { GetActiveConfigurationWithSerialBinaryProtocol().ValidateResponse(); },
+         {"No response received for GetActiveConfiguration command.", "GetActiveConfigurationWithSerialBinaryProtocol",
+          "ValidateResponse"}},
+        {"beeper volume before the exchange",
+         [] { GetBeeperVolumeWithSerialBinaryProtocol().ValidateResponse(); },
+         {"Attempted to get result of GetBeeperVolume before all responses were received",
+          "GetBeeperVolumeWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"card data before the exchange",
+         [] { GetCardDataWithSerialBinaryProtocol(GetCardDataSizeParameters{1}).ValidateResponse(); },
+         {"Attempted to get result of GetCardData before all responses were received",
+          "GetCardDataWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"card bit count before the exchange",
+         [] { GetCardDataWithSerialBinaryProtocol(GetCardDataSizeParameters{1}).GetBitCount(); },
+         {"No response has been received. Did you execute the command?", "GetCardDataWithSerialBinaryProtocol",
+          "GetBitCount"}},
+        {"control firmware version before the exchange",
+         [] { GetControlFirmwareVersionWithSerialBinaryProtocol(FirmwareVersionModuleType{0}).ValidateResponse(); },
+         {"Attempted to get result of GetControlFirmwareVersion before all responses were received",
+          "GetControlFirmwareVersionWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"ESN, the transport failed at the third part",
+         [&] {
+             GetESNWithSerialBinaryProtocol command;
+             brokenOff(command, {{0x08, '1'}, {0x08, '2'}}, 5);
+             command.ValidateResponse();
+         },
+         {"Attempted to get result of GetESN before all responses were received", "GetESNWithSerialBinaryProtocol",
+          "ValidateResponse"}},
+        {"installed hardware before the exchange",
+         [] { GetInstalledHardwareWithSerialBinaryProtocol().ValidateResponse(); },
+         {"Attempted to get result of GetInstalledHardware before all responses were received",
+          "GetInstalledHardwareWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"LUID before the exchange",
+         [] { GetLuidWithSerialBinaryProtocol().ValidateResponse(); },
+         {"Attempted to get result of GetLuid before all responses were received.", "GetLuidWithSerialBinaryProtocol",
+          "ValidateResponse"}},
+        {"part number, the transport failed at the third part",
+         [&] {
+             GetPartNumberWithSerialBinaryProtocol command;
+             brokenOff(command, {{0x0C, '1'}, {0x0C, '2'}}, 5);
+             command.ValidateResponse();
+         },
+         {"Attempted to get result of GetPartNumber before all responses were received",
+          "GetPartNumberWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"queued id, the transport failed at the third part",
+         [&] {
+             GetQueuedIdWithSerialBinaryProtocol command(0);
+             brokenOff(command, {queuedIdPart, queuedIdPart}, 5);
+             command.ValidateResponse();
+         },
+         {"Attempted to get result of GetQueuedID before all responses were received",
+          "GetQueuedIdWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"radio firmware version before the exchange",
+         [] { GetRadioFirmwareVersionWithSerialBinaryProtocol(FirmwareVersionModuleType{0}).ValidateResponse(); },
+         {"Attempted to get result of GetRadioFirmwareVersion before all responses were received",
+          "GetRadioFirmwareVersionWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"string before the exchange",
+         [] { GetStringWithSerialBinaryProtocol(GetStringIndex{1}).ValidateResponse(); },
+         {"No response received from the device.", "GetStringWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"supported cards before the exchange",
+         [] { GetSupportedCardsWithSerialBinaryProtocol().ValidateResponse(); },
+         {"Attempted to get result of GetSupportedCards before all responses were received",
+          "GetSupportedCardsWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"uptime before the exchange",
+         [] { GetSystemUptimeWithSerialBinaryProtocol().ValidateResponse(); },
+         {"Attempted to get result of Get System Uptime before all responses were received",
+          "GetSystemUptimeWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"uptime, the transport failed at the phrase",
+         [&] {
+             GetSystemUptimeWithSerialBinaryProtocol command;
+             brokenOff(command, {}, 1);
+             command.ValidateResponse();
+         },
+         {"Response phrase is empty", "GetSystemUptimeWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"stored defaults before the exchange",
+         [] { LoadStoredDefaultsWithSerialBinaryProtocol().ValidateResponse(); },
+         {"LoadStoredDefaults did not get response data to validate response.",
+          "LoadStoredDefaultsWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"block read before the exchange",
+         [] { GetConfigurationBlock1WithSerialBinaryProtocol().ValidateResponse(); },
+         {"Attempted to get result of Get Configuration block 1 before all responses were received",
+          "GetConfigurationBlock1WithSerialBinaryProtocol", "ValidateResponse"}},
+        {"block read, the transport failed at the phrase",
+         [&] {
+             GetConfigurationBlock1WithSerialBinaryProtocol command;
+             brokenOff(command, {}, 1);
+             command.ValidateResponse();
+         },
+         {"Get Configuration block 1 command response was empty.", "GetConfigurationBlock1WithSerialBinaryProtocol",
+          "ValidateResponse"}},
+        {"block write before the exchange",
+         [] { SetConfigurationBlock1WithSerialBinaryProtocol({}).ValidateResponse(); },
+         {"Attempted to get result of SetConfigurationBlock1 before all responses were received",
+          "SetConfigurationBlock1WithSerialBinaryProtocol", "ValidateResponse"}},
+        {"block write, the transport failed at the phrase",
+         [&] {
+             SetConfigurationBlock1WithSerialBinaryProtocol command({});
+             brokenOff(command, {}, 1);
+             command.ValidateResponse();
+         },
+         {"SetConfigurationBlock1 command response was empty.", "SetConfigurationBlock1WithSerialBinaryProtocol",
+          "ValidateResponse"}},
+        {"selection before the exchange",
+         [] { SetActiveConfigurationWithSerialBinaryProtocol(1).ValidateResponse(); },
+         {"Attempted to get result of SetActiveConfiguration before all responses were received",
+          "SetActiveConfigurationWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"selection, the transport failed at the phrase",
+         [&] {
+             SetActiveConfigurationWithSerialBinaryProtocol command(1);
+             brokenOff(command, {}, 1);
+             command.ValidateResponse();
+         },
+         {"SetActiveConfiguration command response was empty.", "SetActiveConfigurationWithSerialBinaryProtocol",
+          "ValidateResponse"}},
+        {"extended configuration write before the exchange",
+         [] { SetExtendedConfigurationWithSerialBinaryProtocol({}, {}).ValidateResponse(); },
+         {"No response has been received from reader after SetExtendedConfiguration command",
+          "SetExtendedConfigurationWithSerialBinaryProtocol", "ValidateResponse"}},
+        {"LUID write before the exchange",
+         [] { SetLuidWithSerialBinaryProtocol(0x1234).ValidateResponse(); },
+         {"Attempted to get result of SetLuid before all responses were received", "SetLuidWithSerialBinaryProtocol",
+          "ValidateResponse"}},
+        {"LUID write, header taken, the transport failed at the data",
+         [&] {
+             SetLuidWithSerialBinaryProtocol command(0x1234);
+             brokenOff(command, {{0x06}}, 3);
+             command.ValidateResponse();
+         },
+         {"Attempted to get result of SetLuid before all responses were received", "SetLuidWithSerialBinaryProtocol",
+          "ValidateResponse"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TavTest::CatchProtocolFailure(c.run), c.expected);
+    }
 }
 
 }  // namespace

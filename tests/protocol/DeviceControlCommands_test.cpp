@@ -13,6 +13,7 @@
 #include "featureReport/GetTransparentModeStatusWithFeatureReportProtocol.h"
 #include "featureReport/SetBeeperVolumeWithFeatureReportProtocol.h"
 #include "support/RecordingTimeDelay.h"
+#include "support/ScriptedTransport.h"
 
 namespace {
 
@@ -168,6 +169,31 @@ TEST(DeviceControlCommandsTest, EveryCheckFailsWithItsOwnMessage) {
              Executed(SetBeeperVolumeWithFeatureReportProtocol(BeepVolume{1}), transport).ValidateResponse();
          },
          {"Invalid response received", volumeSet, "ValidateResponse"}},
+        // A USB transport always hands over the 8 bytes asked for; another transport may not.
+        {"set volume, a ninth byte after the acknowledgement",
+         nullptr,
+         [](auto&) {
+             TavTest::ScriptedTransport transport;
+             transport.QueueReply({0x8C, 0x06, 0, 0, 0, 0, 0, 0, 0});
+             Executed(SetBeeperVolumeWithFeatureReportProtocol(BeepVolume{1}), transport).ValidateResponse();
+         },
+         {"Invalid response received", volumeSet, "ValidateResponse"}},
+        {"module state before the exchange",
+         nullptr,
+         [](auto&) {
+             ConfigureModuleStateWithFeatureReportProtocol(ReaderModuleAction::Read, ReaderModuleId{5},
+                                                           ReaderModuleState{0})
+                 .ValidateResponse();
+         },
+         {"No response has been received", module, "ValidateResponse"}},
+        {"module state read before the exchange",
+         nullptr,
+         [](auto&) {
+             ConfigureModuleStateWithFeatureReportProtocol(ReaderModuleAction::Read, ReaderModuleId{5},
+                                                           ReaderModuleState{0})
+                 .GetResult();
+         },
+         {"No response has been received", module, "GetResult"}},
         {"module state, no reply",
          fault({0x8C, 0x0B}, Fault::NoReply()),
          [&](auto& transport) { moduleState(transport).ValidateResponse(); },
@@ -224,6 +250,22 @@ TEST(DeviceControlCommandsTest, EveryCheckFailsWithItsOwnMessage) {
          fault({0x8C, 0x00}, Fault::NoReply()),
          [](auto& transport) { Executed(GetTransparentModeStatusWithFeatureReportProtocol(), transport).GetResult(); },
          {"Invalid response phrase size. Expected 8 bytes.", status, "GetResult"}},
+        {"bootloader before the exchange",
+         nullptr,
+         [](auto&) { Bootloader(0).ParseResult(); },
+         {"Result parsing of EnableBootloaderMode failed because the command did not receive a response from the "
+          "reader.",
+          bootloader, "ParseResult"}},
+        {"bootloader, a ninth byte after the zeros",
+         nullptr,
+         [](auto&) {
+             TavTest::ScriptedTransport transport;
+             transport.QueueReply({0x01, 0x2E, 0x00, 0, 0, 0, 0, 0, 0});
+             Executed(Bootloader(0), transport).ParseResult();
+         },
+         {"Result parsing of EnableBootloaderMode failed because the command did not receive a response from the "
+          "reader.",
+          bootloader, "ParseResult"}},
         {"bootloader, no reply",
          fault({0xF0}, Fault::NoReply()),
          [](auto& transport) { Executed(Bootloader(0), transport).ParseResult(); },

@@ -7,6 +7,8 @@
 #include "featureReport/GetLuidWithFeatureReportProtocol.h"
 #include "featureReport/SetBlobWithFeatureReportProtocol.h"
 #include "featureReport/SetLuidWithFeatureReportProtocol.h"
+#include "support/ScriptedTransport.h"
+#include "transport/TransportException.h"
 
 namespace {
 
@@ -117,6 +119,16 @@ TEST(LuidAndBlobCommandsTest, EveryCheckFailsWithItsOwnMessage) {
         {"LUID result before the exchange",
          nullptr,
          [](auto&) { GetLuidWithFeatureReportProtocol().GetResult(); },
+         {"Command is not finished. Please complete the command before retrieving the result.", luid, "GetResult"}},
+        {"LUID result after the transport failed at the phrase",
+         nullptr,
+         [](auto&) {
+             GetLuidWithFeatureReportProtocol command;
+             TavTest::ScriptedTransport transport;
+             transport.FailCall(1);
+             EXPECT_THROW(command.Execute(transport), TavTransport::TransportException);
+             command.GetResult();
+         },
          {"Command is not finished. Please complete the command before retrieving the result.", luid, "GetResult"}},
         {"LUID, a reply of 7 bytes",
          [](auto& device) { device.FaultOnCommand({0x8A}, Fault::ShortReply(7)); },

@@ -17,6 +17,7 @@
 #include "sim/FeatureReportFrontEnd.h"
 #include "support/InProcessTransport.h"
 #include "support/RecordingTimeDelay.h"
+#include "support/ScriptedTransport.h"
 
 namespace {
 
@@ -326,6 +327,12 @@ TEST_F(BleBlobTest, MalformedRepliesFailWithTheirPhase) {
     frontEnd_.ClearReceived();
     frontEnd_.InjectFault(FaultTrigger::OnPhrase(0), Fault::ShortReply(2), 1);
     ExpectFailure([&] { Read(BleDataType::Key); }, "Response too short during GetBleBlob read setup",
+                  "CheckResponseCode");
+    // Two bytes that are not the echo either: the length is what is reported.
+    TavTest::ScriptedTransport twoBytes;
+    twoBytes.QueueReply({0x89, 0x11});
+    TavProtocol::GetBleBlobWithFeatureReportProtocol cutShort(BleDataType::Key, 10, 100, Delay());
+    ExpectFailure([&] { cutShort.Execute(twoBytes); }, "Response too short during GetBleBlob read setup",
                   "CheckResponseCode");
     frontEnd_.ClearReceived();
     frontEnd_.InjectFault(FaultTrigger::OnPhrase(0), Fault::ShortReply(3), 1);

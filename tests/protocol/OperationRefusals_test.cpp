@@ -1,6 +1,7 @@
 // A reader's refusal, at every phrase of every facade operation, on every wire that runs it: the
 // operation fails with a message and writes nothing into the caller's records. The check that turns
 // a refused reply into a failure sits in each visitor, so each row runs the operation a host calls.
+// What a wire does not run is named in LeftOut(); every other operation must run clean on it.
 //
 // What a refusal looks like is the wire's:
 // - serial binary: a status word other than 90 00 (6A 82, 6F 00, 90 01) over a reply that carries
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,8 +162,46 @@ void ExpectRefused(const std::string& where, const CatalogueRun& run, std::optio
     EXPECT_TRUE(refusedReplyCame) << where << ": stopped before the refused reply: " << run.failures.front();
 }
 
-// A wire leaves an operation out by refusing it as not (yet) supported, before any phrase goes out.
+// What each wire leaves out: the operation's visitor refuses it as not (yet) supported, there being
+// no command of that wire to run (or, for an operation made of several, none for one of them). Any
+// other operation must run clean on the wire, so that its replies can be refused.
+const std::map<Wire, std::set<std::string_view>>& LeftOut() {
+    static const std::map<Wire, std::set<std::string_view>> leftOut = {
+        {Wire::FeatureReport, {"GetBaudRate", "SetBaudRate"}},
+        {Wire::Mfp24,
+         {"GetCardData", "GetCardBitCount", "GetCardReadPayload", "GetQueuedId", "GetCardAnalyzerStatus",
+          "SetCardAnalyzerControl", "GetCardAnalyzerData", "GetESN", "GetString", "GetControlFirmwareVersion",
+          "GetRadioFirmwareVersion", "GetNxpAvxSamFirmwareVersion", "GetHidSeSamFirmwareVersion",
+          "GetFelicaSamFirmwareVersion", "GetSystemUptime", "GetLuid", "SetLuid", "GetTransparentModeStatus",
+          "SetActiveConfiguration", "GetActiveConfiguration", "GetConfigurationBlock1", "GetConfigurationBlock2",
+          "GetConfigurationBlock3", "GetConfigurationBlock4", "GetConfigurationBlock5", "WriteConfiguration",
+          "LoadStoredDefaults", "GetExtendedConfiguration", "SetExtendedConfiguration", "GetBeeperVolume",
+          "GetBaudRate", "SetBaudRate", "ConfigureModuleState", "EnableTransparentMode", "GetBleConfiguration",
+          "SetBleConfiguration", "GetBlob", "SetBlob", "GetBleBlob", "SetBleBlob", "GetMifareWriterStatus",
+          "MifareWriterCreateAid", "MifareWriterFormatCard", "MifareWriterChangeKey", "MifareWriterCreateFile",
+          "EnableBootloaderMode",
+          // These select the configuration first, which MFP24 cannot.
+          "SetConfigurationBlock1", "SetConfigurationBlock2", "SetConfigurationBlock3", "SetConfigurationBlock4",
+          "SetConfigurationBlock5", "GetConfiguration", "SetConfiguration",
+          // The upgrade enters the bootloader first.
+          "UpgradeFirmware"}},
+        {Wire::SerialBinary,
+         {"GetBluetoothFirmwareVersion", "GetNxpAvxSamFirmwareVersion", "GetHidSeSamFirmwareVersion",
+          "GetFelicaSamFirmwareVersion", "GetTransparentModeStatus", "ConfigureModuleState", "EnableTransparentMode",
+          "GetBleConfiguration", "SetBleConfiguration", "GetBlob", "SetBlob", "GetBleBlob", "SetBleBlob",
+          "GetMifareWriterStatus", "MifareWriterCreateAid", "MifareWriterFormatCard", "MifareWriterChangeKey",
+          "MifareWriterCreateFile", "EnableBootloaderMode",
+          // The upgrade enters the bootloader first.
+          "UpgradeFirmware"}},
+    };
+    return leftOut;
+}
+
+// A wire refuses an operation as not (yet) supported before any phrase goes out.
 bool RefusedAsNotSupported(const CatalogueRun& clean) {
+    if (clean.failures.empty()) {
+        return false;
+    }
     const std::string& message = clean.failures.front();
     return clean.sent.empty() && (message.find("not supported") != std::string::npos ||
                                   message.find("not yet supported") != std::string::npos);
@@ -172,17 +212,33 @@ class OperationRefusals : public testing::TestWithParam<Wire> {};
 TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
     const Wire wire = GetParam();
     const auto protocol = static_cast<uint8_t>(wire);
+    const std::set<std::string_view>& leftOut = LeftOut().at(wire);
+    std::set<std::string_view> catalogued;
+    std::size_t judged = 0;  // operations with at least one reply refused
     for (const OperationEntry& operation : TavTest::OperationCatalogue()) {
+        catalogued.insert(operation.operation);
+        const std::string name = fmt::format("{} on {}", operation.operation, TavTest::WireName(wire));
         const CatalogueRun clean = TavTest::RunOnSimulatedFacade(operation, protocol);
-        if (!clean.failures.empty()) {
+        if (leftOut.contains(operation.operation)) {
             EXPECT_TRUE(RefusedAsNotSupported(clean))
-                << operation.operation << " on " << TavTest::WireName(wire) << " failed its clean run after "
-                << clean.sent.size() << " phrases: " << clean.failures.front();
+                << name << " is listed as left out, but "
+                << (clean.failures.empty() ? std::string("it runs")
+                                           : fmt::format("its clean run failed after {} phrases: {}", clean.sent.size(),
+                                                         clean.failures.front()));
             continue;
         }
+        if (!clean.failures.empty()) {
+            ADD_FAILURE() << name
+                          << (RefusedAsNotSupported(clean) ? " is refused as not supported, unlisted: "
+                                                           : " failed its clean run: ")
+                          << clean.failures.front() << " (after " << clean.sent.size() << " phrases)";
+            continue;
+        }
+        bool refusedOne = false;
         if (const auto every = FeatureReportEveryReplyChecks().find(operation.operation);
             wire == Wire::FeatureReport && every != FeatureReportEveryReplyChecks().end()) {
             const Refusal& refusal = every->second;
+            refusedOne = true;
             ExpectRefused(
                 Describe(operation, wire, std::nullopt, refusal),
                 TavTest::RunOnSimulatedFacade(operation, protocol, TavTest::PhraseFault{std::nullopt, refusal.fault}),
@@ -208,6 +264,7 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
                 break;
             }
             for (const Refusal& refusal : refusals) {
+                refusedOne = true;
                 const std::string where = Describe(operation, wire, phrase, refusal);
                 const CatalogueRun run =
                     TavTest::RunOnSimulatedFacade(operation, protocol, TavTest::PhraseFault{phrase, refusal.fault});
@@ -220,6 +277,11 @@ TEST_P(OperationRefusals, EveryReplyRefusedEndsTheOperationAsAFailure) {
                 ExpectRefused(where, run, phrase);
             }
         }
+        judged += refusedOne ? 1 : 0;
+    }
+    EXPECT_GT(judged, 0u) << "no operation on " << TavTest::WireName(wire) << " had a reply refused";
+    for (const std::string_view listed : leftOut) {
+        EXPECT_TRUE(catalogued.contains(listed)) << listed << " is listed as left out, but is no operation";
     }
 }
 

@@ -7,10 +7,14 @@
 
 #include <fstream>
 #include <functional>
+#include <ios>
+#include <istream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tavelin/ElvarinException.h"
@@ -329,6 +333,42 @@ TEST_F(UpgradeFirmwareTest, MissingOrFailedStreamIsRefusedBeforeAnyPhrase) {
     const auto brokenError = Failure<TavProtocol::ProtocolException>([&] { broken.Execute(rig_->transport); });
     EXPECT_EQ(brokenError.Message(), "UpgradeFirmware: reading the firmware input stream failed");
     EXPECT_TRUE(rig_->frontEnd.ReceivedBytes().empty());
+}
+
+// A source that breaks partway, as a read error on a disk or a pipe does: what it served so far is
+// read, then the stream goes bad without reaching its end.
+class BreakingStreamBuffer : public std::streambuf {
+public:
+    explicit BreakingStreamBuffer(std::string served) : served_(std::move(served)) {
+        setg(served_.data(), served_.data(), served_.data() + served_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+private:
+    std::string served_;
+};
+
+TEST_F(UpgradeFirmwareTest, StreamThatBreaksMidwayFailsTheUpgradeWithoutEndingTheImage) {
+    // Ten of the image's 21 bytes come before the break: one line goes out, the next is cut.
+    BreakingStreamBuffer source(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A", 10));
+    std::istream input(&source);
+    // Should the break go unseen the phrases never end: the reader leaves at copy 90, long after the image.
+    rig_->frontEnd.InjectFault(FaultTrigger::OnPhrase(90), Fault::DeviceGone());
+    TavProtocol::UpgradeFirmwareWithFeatureReportProtocol command(&input,
+                                                                  std::make_unique<TavTest::RecordingTimeDelay>());
+    std::string failure = "none";
+    try {
+        command.Execute(rig_->transport);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    EXPECT_EQ(failure, "UpgradeFirmware: reading the firmware input stream failed");
+    // The reader holds the whole first line and nothing after it: neither the bytes read before the
+    // break nor the empty line that ends an image.
+    EXPECT_EQ(rig_->reader.Model()->firmwareLines, std::vector<Bytes>{Numbers(7, 0x01)});
+    EXPECT_THAT(PhrasesSent(), ElementsAre(Bytes{7, 1, 2, 3, 4, 5, 6, 7}, Bytes{0}, Bytes{0}));
 }
 
 TEST_F(UpgradeFirmwareTest, SecondRunStartsFromTheFirstLine) {

@@ -172,7 +172,7 @@ std::string FailureWithoutDescriptors(Call call) {
     }
     if (WIFSIGNALED(status)) {
         text += WTERMSIG(status) == SIGALRM ? " [the call had not returned after 10 s]"
-                                            : "[child ended by signal " + std::to_string(WTERMSIG(status)) + "]";
+                                            : " [child ended by signal " + std::to_string(WTERMSIG(status)) + "]";
     }
     return text;
 }

@@ -133,4 +133,23 @@ TEST(LinuxComPortTest, SendAndReceiveNeedAConfiguredPort) {
     EXPECT_THROW(moved.Send({0xFA}), TavTransport::TransportException);
 }
 
+// The port checks a receive delay itself, whoever configures it: a delay of 0 would leave a receive
+// nothing to divide its window by, one above 25500 ms more than the line's read timeout can hold.
+TEST(LinuxComPortTest, AReceiveDelayOutsideItsRangeIsRefused) {
+    TavTest::PseudoTerminal pty;
+    const auto settings = TavTest::SerialDefinition(pty.SlaveName()).SerialPortSettings;
+    for (const int32_t delay : {0, -1, 25501}) {
+        SCOPED_TRACE(delay);
+        const std::string refused =
+            "Receive delay must be between 1 and 25500 ms for a serial port, got " + std::to_string(delay);
+        TavTransport::LinuxComPort port;
+        EXPECT_EQ(TransportMessage([&] { port.Configure(settings, delay); }).substr(0, refused.size()), refused);
+        EXPECT_THROW(port.Receive(), TavTransport::TransportException);  // nothing opened
+
+        port.Configure(settings, 1);
+        EXPECT_EQ(TransportMessage([&] { port.SetReceiveDelayMs(delay); }).substr(0, refused.size()), refused);
+        EXPECT_EQ(port.Receive(), std::vector<uint8_t>{});  // a silent line, waited on with the delay it had
+    }
+}
+
 }  // namespace

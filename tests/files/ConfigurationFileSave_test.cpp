@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -134,7 +136,11 @@ struct CallErrors {
     int groupSet = 0;  // an fchown that gives a group
     int modeSet = 0;   // fchmod
     int close = 0;
-    int rename = 0;  // renameat
+    int closeOf = -1;  // where not -1, only this descriptor's close fails, and only once
+    int rename = 0;    // renameat
+    int status = 0;    // fstat, of statusOf's descriptor alone, and once
+    int statusOf = -1;
+    bool namesTaken = false;  // an openat that makes a file finds someone else's file at its name
 };
 CallErrors& Injected() {
     static CallErrors errors;
@@ -175,7 +181,13 @@ extern "C" int fchmod(int descriptor, mode_t mode) noexcept {
 
 extern "C" int close(int descriptor) {
     const int closed = static_cast<int>(syscall(SYS_close, descriptor));
-    if (const int error = Injected().close; error != 0 && closed == 0) {
+    CallErrors& injected = Injected();
+    if (const int error = injected.close;
+        error != 0 && closed == 0 && (injected.closeOf < 0 || injected.closeOf == descriptor)) {
+        if (injected.closeOf >= 0) {
+            injected.close = 0;
+            injected.closeOf = -1;
+        }
         errno = error;
         return -1;
     }
@@ -196,6 +208,43 @@ extern "C" int fchown(int descriptor, uid_t owner, gid_t group) noexcept {
         return -1;
     }
     return static_cast<int>(syscall(SYS_fchown, descriptor, owner, group));
+}
+
+// Puts someone else's file at the name first, as another process may between a name being drawn and
+// the file being made.
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    if (Injected().namesTaken && (flags & O_EXCL) != 0) {
+        const int theirs =
+            static_cast<int>(syscall(SYS_openat, folder, path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (theirs >= 0) {
+            const std::string_view content = "someone else's";
+            const bool written = write(theirs, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+            syscall(SYS_close, theirs);
+            if (!written) {
+                errno = EIO;
+                return -1;
+            }
+        }
+    }
+    return static_cast<int>(syscall(SYS_openat, folder, path, flags, mode));
+}
+
+extern "C" int fstat(int descriptor, struct stat* status) noexcept {
+    CallErrors& injected = Injected();
+    if (const int error = injected.status; error != 0 && descriptor == injected.statusOf) {
+        injected.status = 0;
+        injected.statusOf = -1;
+        errno = error;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fstat, descriptor, status));
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
@@ -274,7 +323,11 @@ public:
         getrlimit(RLIMIT_NOFILE, &saved_);
         rlimit lowered = saved_;
         lowered.rlim_cur = static_cast<rlim_t>(TavTest::OpenDescriptors().back() + 1 + left);
-        setrlimit(RLIMIT_NOFILE, &lowered);
+        // Without the lower limit the descriptors taken below would be far too many.
+        if (setrlimit(RLIMIT_NOFILE, &lowered) != 0) {
+            ADD_FAILURE() << "the descriptor limit could not be lowered: " << std::strerror(errno);
+            return;
+        }
         for (int descriptor = 0; (descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
             taken_.push_back(descriptor);
         }
@@ -287,7 +340,9 @@ public:
         for (const int descriptor : taken_) {
             close(descriptor);
         }
-        setrlimit(RLIMIT_NOFILE, &saved_);
+        if (setrlimit(RLIMIT_NOFILE, &saved_) != 0) {
+            ADD_FAILURE() << "the descriptor limit could not be restored: " << std::strerror(errno);
+        }
     }
     FewDescriptorsLeft(const FewDescriptorsLeft&) = delete;
     FewDescriptorsLeft& operator=(const FewDescriptorsLeft&) = delete;
@@ -595,9 +650,23 @@ TEST_F(ConfigurationFileSaveTest, FailedWriteLeavesTheOldFile) {
         {"failed close",
          [](const std::function<void()>& save) {
              const FailingCall fault(Injected().close, 0);
-             const ScopedStepHook hook([](Step step, int) {
+             const ScopedStepHook hook([](Step step, int descriptor) {
                  if (step == Step::ModeSet) {
                      Injected().close = EIO;
+                     Injected().closeOf = descriptor;
+                 }
+             });
+             save();
+         },
+         "Input/output error", false},
+        // The temporary's status tells whether it got the old file's group.
+        {"failed status of the temporary",
+         [](const std::function<void()>& save) {
+             const FailingCall fault(Injected().status, 0);
+             const ScopedStepHook hook([](Step step, int descriptor) {
+                 if (step == Step::Written) {
+                     Injected().status = EIO;
+                     Injected().statusOf = descriptor;
                  }
              });
              save();
@@ -631,6 +700,32 @@ TEST_F(ConfigurationFileSaveTest, FailedWriteLeavesTheOldFile) {
     }
     if (!skipped.empty()) {
         GTEST_SKIP() << skipped;
+    }
+}
+
+// Another process may take each name the save draws for its temporary file, which is made only where
+// no file is: after as many names as it tries, the save fails, keeps the old file and removes none of
+// the other process's files.
+TEST_F(ConfigurationFileSaveTest, EveryTemporaryNameTakenFailsTheSaveAndLeavesTheirFiles) {
+    for (const auto& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::string folder = PathOf(writer.name);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/backup.hwg";
+        std::ofstream(path) << "old content";
+        Injected().namesTaken = true;
+        ExpectFailure([&] { writer.save(path); }, writer.openMessage + path + " (" + std::strerror(EEXIST) + ")",
+                      writer.openSite);
+        Injected().namesTaken = false;
+        EXPECT_EQ(Read(path), "old content");
+        int theirs = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path() != path) {
+                EXPECT_EQ(Read(entry.path()), "someone else's") << entry.path();
+                ++theirs;
+            }
+        }
+        EXPECT_EQ(theirs, 100);
     }
 }
 
@@ -1228,15 +1323,26 @@ TEST_F(ConfigurationFileSaveTest, ASaveIntoAFolderThatCannotBeListedSucceeds) {
     chmod(folder.c_str(), 0700);  // a user who is not root could not empty it otherwise
 }
 
-// Root may write into any folder, so these use places no one can create a file in: /dev/full is no
-// regular file, nothing can be made in /proc, and a path below a plain file or a link to itself has
-// no folder at all; an empty path names nothing, a trailing slash a folder; the link to the current
-// folder of a process that has ended has no text, and with too few descriptors left the walk cannot
-// go back to the root for a link to an absolute path. The message says why.
+// Root may write into any folder, so these use places no one can create a file in: a FIFO and a
+// device node (where root may make one) are no regular files and stay as they were, nothing can be
+// made in /proc, and a path below a plain file or a link to itself has no folder at all; an empty
+// path names nothing, a trailing slash a folder; the link to the current folder of a process that
+// has ended is found, but reading it fails with ENOENT, and with too few descriptors left the walk
+// cannot go back to the root for a link to an absolute path. The message says why. The FIFO and the device are the test's own,
+// so a save that wrongly replaced them replaces nothing of the machine's.
 TEST_F(ConfigurationFileSaveTest, UnwritableTargetsAreRefused) {
     const std::string procFile = "/proc/version";
     const std::string procBefore = Read(procFile);
     const std::string plain = Write("a file", "plain");
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    // Its read end held open, so that a save that opened it for writing would not wait for a reader.
+    const int fifoReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifoReader, 0) << std::strerror(errno);
+    // The same numbers as /dev/full; a user who is not root, or a container, may make no device.
+    const std::string device = PathOf("device");
+    const bool deviceMade = mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    const std::string noDevice = deviceMade ? "" : std::string("no device node to save to (") + std::strerror(errno) + ")";
     std::filesystem::create_symlink("loop", PathOf("loop"));
     std::filesystem::create_symlink(PathOf(""), PathOf("absolute"));
     const pid_t ended = fork();
@@ -1250,7 +1356,8 @@ TEST_F(ConfigurationFileSaveTest, UnwritableTargetsAreRefused) {
         std::string reason;
         int descriptorsLeft = -1;  // while it saves; -1: as many as before
     } targets[] = {
-        {"/dev/full", "not a regular file"},
+        {fifo, "not a regular file"},
+        {device, "not a regular file"},
         {procFile, "No such file or directory"},
         {plain + "/config.hwg", "Not a directory"},
         {plain + "/", "Not a directory"},
@@ -1263,6 +1370,9 @@ TEST_F(ConfigurationFileSaveTest, UnwritableTargetsAreRefused) {
     for (const auto& writer : kWriters) {
         SCOPED_TRACE(writer.name);
         for (const auto& [path, reason, descriptorsLeft] : targets) {
+            if (path == device && !deviceMade) {
+                continue;
+            }
             std::optional<FewDescriptorsLeft> few;
             if (descriptorsLeft >= 0) {
                 few.emplace(descriptorsLeft);
@@ -1271,8 +1381,24 @@ TEST_F(ConfigurationFileSaveTest, UnwritableTargetsAreRefused) {
         }
         EXPECT_EQ(Read(procFile), procBefore);
         EXPECT_EQ(Read(PathOf("plain")), "a file");
+        struct stat status {};
+        EXPECT_TRUE(lstat(fifo.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) << fifo;
+        char byte = 0;
+        EXPECT_LE(read(fifoReader, &byte, 1), 0) << "something was written to " << fifo;
+        if (deviceMade) {
+            EXPECT_TRUE(lstat(device.c_str(), &status) == 0 && S_ISCHR(status.st_mode) &&
+                        status.st_rdev == makedev(1, 7))
+                << device;
+        }
+        for (const auto& entry : Entries()) {
+            EXPECT_FALSE(entry.starts_with(".tav-")) << entry;
+        }
     }
     EXPECT_EQ(waitpid(ended, nullptr, 0), ended);
+    close(fifoReader);
+    if (!deviceMade) {
+        GTEST_SKIP() << noDevice;
+    }
 }
 
 // A save into a folder where no file can be made, a read-only mount or a folder the saver may not
@@ -1298,14 +1424,22 @@ TEST_F(ConfigurationFileSaveTest, ASaveWhereNoFileCanBeMadeSaysWhy) {
          "Read-only file system"},
         {"a folder the saver may not write",
          [](const std::string&) -> std::string {
-             return geteuid() == 0 && BecomeNobody() ? "" : std::string(kCannotRun) + "not root: no user to save as";
+             if (geteuid() != 0) {
+                 return std::string(kCannotRun) + "not root: no user to save as";
+             }
+             return BecomeNobody() ? "" : std::string(kCannotRun) + "no user nobody to become (" + std::strerror(errno) + ")";
          },
          "Permission denied"},
+        // Root enters the folder and shuts it before it saves as nobody; root failing to is no skip.
         {"a working folder the saver may not enter",
          [](const std::string& folder) -> std::string {
-             return geteuid() == 0 && chdir(folder.c_str()) == 0 && chmod(folder.c_str(), 0700) == 0 && BecomeNobody()
-                        ? ""
-                        : std::string(kCannotRun) + "not root: no user to save as";
+             if (geteuid() != 0) {
+                 return std::string(kCannotRun) + "not root: no user to save as";
+             }
+             if (chdir(folder.c_str()) != 0 || chmod(folder.c_str(), 0700) != 0) {
+                 return std::string("root could not enter and shut the folder: ") + std::strerror(errno);
+             }
+             return BecomeNobody() ? "" : std::string(kCannotRun) + "no user nobody to become (" + std::strerror(errno) + ")";
          },
          "Permission denied", true},
     };
@@ -1392,12 +1526,18 @@ TEST_F(ConfigurationFileSaveTest, ASaveClosesEveryDescriptorItOpens) {
             EXPECT_EQ(TavTest::OpenDescriptors(), before);
         }
     }
+    // A FIFO of the test's own, its read end held open so that no open for writing waits for a reader.
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const int fifoReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifoReader, 0) << std::strerror(errno);
     for (const auto& writer : kWriters) {
         SCOPED_TRACE(std::string(writer.name) + ", no regular file");
         const std::vector<int> before = TavTest::OpenDescriptors();
-        EXPECT_THROW(writer.save("/dev/full"), ElvarinException);
+        EXPECT_THROW(writer.save(fifo), ElvarinException);
         EXPECT_EQ(TavTest::OpenDescriptors(), before);
     }
+    close(fifoReader);
 }
 
 // A link is followed as the system follows it, through chains of links and links to folders, with
@@ -1566,8 +1706,11 @@ TEST_F(ConfigurationFileSaveTest, InASharedFolderASaveTrustsOnlyItsOwnAndTheFold
                 }
                 continue;
             }
+            // The refusal names the path as the save walked it, through any link in the test's folder.
             ExpectFailure([&] { writer.save(saved); },
-                          writer.openMessage + saved + " (" + WithPath(row.refusal, folder) + ")", writer.openSite);
+                          writer.openMessage + saved + " (" +
+                              WithPath(row.refusal, std::filesystem::canonical(folder).string()) + ")",
+                          writer.openSite);
             for (std::size_t at = 0; at <= row.entries.size(); ++at) {
                 const std::string path = folder + "/" + (at < row.entries.size() ? row.entries[at].path : row.named);
                 const Seen& then = at < row.entries.size() ? entriesBefore[at] : before;

@@ -138,8 +138,12 @@ struct CallErrors {
     int close = 0;
     int closeOf = -1;  // where not -1, only this descriptor's close fails, and only once
     int rename = 0;    // renameat
-    int status = 0;    // fstat, of statusOf's descriptor alone, and once
+    // fstat, once: of the descriptor statusOf, or of a descriptor of the path statusAt (as
+    // /proc/self/fd shows it) once statusPasses of its calls have succeeded.
+    int status = 0;
     int statusOf = -1;
+    const char* statusAt = nullptr;
+    int statusPasses = 0;
     bool namesTaken = false;  // an openat that makes a file finds someone else's file at its name
 };
 CallErrors& Injected() {
@@ -238,9 +242,17 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
 
 extern "C" int fstat(int descriptor, struct stat* status) noexcept {
     CallErrors& injected = Injected();
-    if (const int error = injected.status; error != 0 && descriptor == injected.statusOf) {
+    const auto isAt = [descriptor](const char* path) {
+        char text[PATH_MAX];
+        const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+        const auto length = syscall(SYS_readlinkat, AT_FDCWD, link.c_str(), text, sizeof text);
+        return path != nullptr && length > 0 && std::string_view(text, static_cast<std::size_t>(length)) == path;
+    };
+    if (const int error = injected.status;
+        error != 0 && (descriptor == injected.statusOf || (isAt(injected.statusAt) && injected.statusPasses-- == 0))) {
         injected.status = 0;
         injected.statusOf = -1;
+        injected.statusAt = nullptr;
         errno = error;
         return -1;
     }
@@ -1617,6 +1629,7 @@ TEST_F(ConfigurationFileSaveTest, InASharedFolderASaveTrustsOnlyItsOwnAndTheFold
         const char* saved;           // the path saved to, in the row's folder
         const char* named;           // the file that path names
         const char* refusal;         // "{path}" is the row's folder; empty for a save
+        int sharedFolderStatusError = 0;  // reading the shared folder's status fails with it once entered
     } cases[] = {
         {"another user's link", 01777, {{"shared/t.hwg", "../secret/data", kAnotherUser}}, "shared/t.hwg",
          "secret/data", "{path}/shared/t.hwg is another user's link in a shared folder"},
@@ -1631,6 +1644,9 @@ TEST_F(ConfigurationFileSaveTest, InASharedFolderASaveTrustsOnlyItsOwnAndTheFold
         {"the saver's link to another user's link", 01777,
          {{"own.hwg", "shared/t.hwg", 0}, {"shared/t.hwg", "../secret/data", kAnotherUser}}, "own.hwg",
          "secret/data", "{path}/shared/t.hwg is another user's link in a shared folder"},
+        // Whom the folder trusts is unknown: not taken from the folder before it.
+        {"another user's link in a shared folder whose status cannot be read", 01777,
+         {{"shared/t.hwg", "../secret/data", kAnotherUser}}, "shared/t.hwg", "secret/data", "Input/output error", EIO},
         {"the folder owner's link", 01777, {{"shared/t.hwg", "../secret/data", kFolderOwner}}, "shared/t.hwg",
          "secret/data", ""},
         {"the saver's own link", 01777, {{"shared/t.hwg", "../secret/data", 0}}, "shared/t.hwg", "secret/data", ""},
@@ -1707,10 +1723,14 @@ TEST_F(ConfigurationFileSaveTest, InASharedFolderASaveTrustsOnlyItsOwnAndTheFold
                 continue;
             }
             // The refusal names the path as the save walked it, through any link in the test's folder.
+            const std::string walked = std::filesystem::canonical(folder).string();
+            const std::string sharedFolder = walked + "/shared";
+            const FailingCall fault(Injected().status, row.sharedFolderStatusError);
+            Injected().statusAt = row.sharedFolderStatusError != 0 ? sharedFolder.c_str() : nullptr;
+            Injected().statusPasses = 1;  // the walk reads it as an entry of its folder first
             ExpectFailure([&] { writer.save(saved); },
-                          writer.openMessage + saved + " (" +
-                              WithPath(row.refusal, std::filesystem::canonical(folder).string()) + ")",
-                          writer.openSite);
+                          writer.openMessage + saved + " (" + WithPath(row.refusal, walked) + ")", writer.openSite);
+            Injected().statusAt = nullptr;
             for (std::size_t at = 0; at <= row.entries.size(); ++at) {
                 const std::string path = folder + "/" + (at < row.entries.size() ? row.entries[at].path : row.named);
                 const Seen& then = at < row.entries.size() ? entriesBefore[at] : before;

@@ -1340,8 +1340,8 @@ TEST_F(ConfigurationFileSaveTest, ASaveIntoAFolderThatCannotBeListedSucceeds) {
 // made in /proc, and a path below a plain file or a link to itself has no folder at all; an empty
 // path names nothing, a trailing slash a folder; the link to the current folder of a process that
 // has ended is found, but reading it fails with ENOENT, and with too few descriptors left the walk
-// cannot go back to the root for a link to an absolute path. The message says why. The FIFO and the device are the test's own,
-// so a save that wrongly replaced them replaces nothing of the machine's.
+// cannot go back to the root for a link to an absolute path. The message says why. The FIFO and the
+// device are the test's own, so a save that wrongly replaced them replaces nothing of the machine's.
 TEST_F(ConfigurationFileSaveTest, UnwritableTargetsAreRefused) {
     const std::string procFile = "/proc/version";
     const std::string procBefore = Read(procFile);
@@ -1354,7 +1354,8 @@ TEST_F(ConfigurationFileSaveTest, UnwritableTargetsAreRefused) {
     // The same numbers as /dev/full; a user who is not root, or a container, may make no device.
     const std::string device = PathOf("device");
     const bool deviceMade = mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
-    const std::string noDevice = deviceMade ? "" : std::string("no device node to save to (") + std::strerror(errno) + ")";
+    const std::string noDevice =
+        deviceMade ? "" : std::string("no device node to save to (") + std::strerror(errno) + ")";
     std::filesystem::create_symlink("loop", PathOf("loop"));
     std::filesystem::create_symlink(PathOf(""), PathOf("absolute"));
     const pid_t ended = fork();
@@ -1439,7 +1440,10 @@ TEST_F(ConfigurationFileSaveTest, ASaveWhereNoFileCanBeMadeSaysWhy) {
              if (geteuid() != 0) {
                  return std::string(kCannotRun) + "not root: no user to save as";
              }
-             return BecomeNobody() ? "" : std::string(kCannotRun) + "no user nobody to become (" + std::strerror(errno) + ")";
+             if (!BecomeNobody()) {
+                 return std::string(kCannotRun) + "no user nobody to become (" + std::strerror(errno) + ")";
+             }
+             return "";
          },
          "Permission denied"},
         // Root enters the folder and shuts it before it saves as nobody; root failing to is no skip.
@@ -1451,7 +1455,10 @@ TEST_F(ConfigurationFileSaveTest, ASaveWhereNoFileCanBeMadeSaysWhy) {
              if (chdir(folder.c_str()) != 0 || chmod(folder.c_str(), 0700) != 0) {
                  return std::string("root could not enter and shut the folder: ") + std::strerror(errno);
              }
-             return BecomeNobody() ? "" : std::string(kCannotRun) + "no user nobody to become (" + std::strerror(errno) + ")";
+             if (!BecomeNobody()) {
+                 return std::string(kCannotRun) + "no user nobody to become (" + std::strerror(errno) + ")";
+             }
+             return "";
          },
          "Permission denied", true},
     };

@@ -1,24 +1,36 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/sink.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "Tavelin/ReaderFactory.h"
 #include "common/FixedText.h"
+#include "common/Logger.h"
 #include "facade/ProtocolFacade.h"
 #include "reader/ReaderOnSimulator.h"
 #include "reader/TimeLimit.h"
 #include "sim/FeatureReportFrontEnd.h"
+#include "support/ChildProcess.h"
 #include "support/InProcessTransport.h"
 #include "support/ScopedTransportOverride.h"
 #include "support/TempDir.h"
@@ -381,5 +393,134 @@ TEST_P(Overtaken, ThrowsAtItsFirstStepAfterTheClose) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Overtaken, ::testing::ValuesIn(kOvertaken),
                          [](const ::testing::TestParamInfo<OvertakenCase>& info) { return info.param.name; });
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Whether the thread waits to lock a contended mutex: glibc sleeps on the mutex word with the
+// value 2 (the sanitizers' own locks wait for other values).
+bool IsWaitingForAMutex(pid_t thread) {
+    std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    std::string word;
+    std::string expected;
+    state >> number >> word >> word >> expected;
+    return number == SYS_futex && std::strtoul(expected.c_str(), nullptr, 16) == 2;
+}
+
+// The second caller waits for the population the first holds; by the time it gets it the close has
+// come, and it is refused as any call after a close, not sent to read through a facade that is gone.
+TEST_F(OvertakenByClose, AMetadataReadWaitingForAnotherIsRefusedWhenTheCloseCameMeanwhile) {
+    const TavTest::TimeLimit limit(30s);
+    reader_->Init();
+    held_ = {0x89, 0x03, 0, 0};
+    armed_ = true;
+    std::thread refreshing([this] { reader_->RefreshMetadata(); });
+    gate_.AwaitEntered();
+
+    std::atomic<pid_t> waiterThread{0};
+    std::string outcome;
+    std::thread waiting([&] {
+        waiterThread = ::gettid();
+        outcome = Outcome([&] { reader_->GetMetadataStruct(true); });
+    });
+    EXPECT_TRUE(WaitUntil([&] { return waiterThread != 0 && IsWaitingForAMutex(waiterThread); }))
+        << "the second metadata read never waited for the first";
+    std::thread closer([this] { reader_->Close(); });
+    // Unregistered only after the reader let go of its facade.
+    EXPECT_TRUE(WaitUntil([this] { return TavProtocol::ProtocolFacade::GetInstance(facadeHandle_) == nullptr; }));
+    gate_.Release();
+    refreshing.join();
+    waiting.join();
+    closer.join();
+    EXPECT_FALSE(gate_.GaveUp());
+    EXPECT_EQ(outcome, kClosed);
+}
+
+// Holds the thread that logs a line containing the text at its gate; every other line, from any
+// thread, passes at once and is dropped. Installed over the library's console logger.
+class HoldAtLogLine {
+public:
+    explicit HoldAtLogLine(std::string text)
+        : logger_(TavCommon::Logger::GetInstance()->ConsoleLogger()),
+          saved_(logger_->sinks()),
+          sink_(std::make_shared<Sink>(std::move(text), gate_)) {
+        logger_->sinks() = {sink_};
+    }
+    ~HoldAtLogLine() { logger_->sinks() = saved_; }
+    HoldAtLogLine(const HoldAtLogLine&) = delete;
+    HoldAtLogLine& operator=(const HoldAtLogLine&) = delete;
+
+    Gate& Held() { return gate_; }
+
+private:
+    // No lock of its own around the wait, unlike spdlog's sinks: the other threads must log on.
+    class Sink : public spdlog::sinks::sink {
+    public:
+        Sink(std::string text, Gate& gate) : text_(std::move(text)), gate_(gate) {}
+        void log(const spdlog::details::log_msg& message) override {
+            if (std::string_view(message.payload.data(), message.payload.size()).find(text_) != std::string_view::npos) {
+                gate_.Pass();
+            }
+        }
+        void flush() override {}
+        void set_pattern(const std::string&) override {}
+        void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
+
+    private:
+        const std::string text_;
+        Gate& gate_;
+    };
+
+    Gate gate_;
+    std::shared_ptr<spdlog::logger> logger_;
+    std::vector<std::shared_ptr<spdlog::sinks::sink>> saved_;
+    std::shared_ptr<Sink> sink_;
+};
+
+// The logger reads its levels once, at load: a test held at a debug line runs again in a child
+// whose reader log is at debug.
+bool InDebugLogChild() {
+    const char* level = std::getenv("TAV_LOG_LEVEL");
+    return level != nullptr && std::string(level) == "debug";
+}
+
+void RunInDebugLogChild() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const TavTest::ChildResult child =
+        TavTest::RunChild(std::filesystem::read_symlink("/proc/self/exe"),
+                          {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+                          {{"TAV_LOG_LEVEL", "debug"}});
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_THAT(child.out, ::testing::HasSubstr("[  PASSED  ] 1 test"));
+}
+
+// The close comes after the population checked the reader and before it took the facade: no
+// exchange is under way for the close to wait for, and the population finds no facade to read.
+TEST_F(OvertakenByClose, AMetadataReadOvertakenBeforeItTakesTheFacadeFails) {
+    if (!InDebugLogChild()) {
+        RunInDebugLogChild();
+        return;
+    }
+    const TavTest::TimeLimit limit(30s);
+    reader_->Init();
+    HoldAtLogLine hold("Populating ReaderMetadata from protocol facade.");
+    std::string outcome;
+    std::thread reading([&] { outcome = Outcome([&] { reader_->GetMetadataStruct(true); }); });
+    hold.Held().AwaitEntered();
+    reader_->Close();
+    hold.Held().Release();
+    reading.join();
+    EXPECT_FALSE(hold.Held().GaveUp());
+    EXPECT_EQ(outcome, "ReaderException: Reader Metadata was given a null protocol facade pointer.");
+}
 
 }  // namespace

@@ -1,10 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Tavelin.h"
 #include "common/FixedText.h"
+#include "support/FakeSysfsTree.h"
+#include "support/SanitizerRuntime.h"
+#include "support/UsbSysfsNamespace.h"
 
 namespace {
 
@@ -56,6 +66,110 @@ TEST(UsbReaderDiscovery, CountThenCopyAndACountThatDiffersIsADiscoveryFailure) {
     EXPECT_EQ(ReadFixedField(result.Function), "operator()");
     EXPECT_EQ(result.HasInnerException, 1);
     EXPECT_EQ(ReadFixedField(result.InnerExceptionType), "InvalidArgument");
+}
+
+// What the call returned or threw, as a forked child found it; how the child ended when it did not
+// say. The child may change its own mounts and limits: they go with it.
+std::string InForkedChild(const std::function<std::string()>& call) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const std::string said = call();
+        for (std::size_t written = 0; written < said.size();) {
+            const ssize_t count = write(ends[1], said.data() + written, said.size() - written);
+            if (count <= 0) {
+                _exit(1);
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t count; child > 0 && (count = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return "no child process";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return said + " (child ended with status " + std::to_string(status) + ")";
+    }
+    return said;
+}
+
+constexpr const char* kCannotIsolate = "cannot isolate /sys";
+
+// The address space this process has mapped, from /proc/self/status.
+rlim_t MappedBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string word; status >> word;) {
+        if (word == "VmSize:") {
+            rlim_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+// A scan that runs out of memory on the way (an attribute far larger than the address space left)
+// is a failure of discovery, not a list that silently lacks the readers it did not reach.
+TEST(UsbReaderDiscovery, AScanThatRunsOutOfMemoryIsAFailureNotAShortList) {
+    if (!TavTest::SanitizerRuntime().empty()) {
+        GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the lowered limit leaves";
+    }
+    const std::string outcome = InForkedChild([]() -> std::string {
+        if (TavTest::IsolateUsbSysfs(false) != 0) {
+            return kCannotIsolate;
+        }
+        try {
+            // The device folders cannot go to the real /sys/devices: they live under the /sys/bus mount.
+            TavTest::FakeSysfsTree tree("/sys", "/sys/bus/.devices");
+            TavTest::FakeUsbDevice reader = TavTest::FakeSysfsTree::Device("1-7", {"hidraw90"});
+            reader.idVendor = "5e17";
+            reader.idProduct = "0101";
+            reader.serial = "SN-0001";
+            tree.AddUsbDevice(reader);
+            TavTest::FakeUsbDevice other = TavTest::FakeSysfsTree::Device("1-8");
+            other.product = "Hub";
+            const auto folder = tree.AddUsbDevice(other);
+            // A manufacturer of 8 GiB that costs nothing on tmpfs: one line, no newline in it.
+            const int file = open((folder / "manufacturer").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (file < 0 || ftruncate(file, off_t{1} << 33) != 0 || close(file) != 0) {
+                return "no sparse attribute";
+            }
+        } catch (const std::exception& error) {
+            return std::string("no tree: ") + error.what();
+        }
+        // Room for the scan itself, not for the attribute.
+        const rlim_t mapped = MappedBytes();
+        const rlimit limit{mapped + (rlim_t{256} << 20), RLIM_INFINITY};
+        if (mapped == 0 || setrlimit(RLIMIT_AS, &limit) != 0) {
+            return "no address space limit";
+        }
+        try {
+            return "returned " + std::to_string(Tav::ReaderDiscovery::DiscoverUsbReaders().size()) + " readers";
+        } catch (const Tav::ReaderException& error) {
+            return "ReaderException: " + error.Message();
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    });
+    if (outcome == kCannotIsolate) {
+        GTEST_SKIP() << "no private mount namespace with tmpfs over /sys/bus here";
+    }
+    EXPECT_EQ(outcome,
+              "ReaderException: Failed to discover USB readers: Unknown exception occurred within C++ code. This is "
+              "not an Elvarin exception. Message: 'std::bad_alloc' [Protocol Exception: Unknown exception occurred "
+              "within C++ code. This is not an Elvarin exception. Message: 'std::bad_alloc']");
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "files/BleHwgFileParser.h"
 #include "files/HwgFileParser.h"
 #include "reader/ReaderOnSimulator.h"
+#include "support/ChildProcess.h"
 #include "support/OpenDescriptorCount.h"
 
 namespace {
@@ -487,45 +488,15 @@ constexpr std::string_view kCannotRun = "cannot run: ";
 // Runs the call in a forked child and returns what it returned or threw (empty when all went well),
 // or how the child ended when it did not.
 std::string InChild(const std::function<std::string()>& call) {
-    int ends[2];
-    if (pipe(ends) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        std::string result;
+    return TavTest::InForkedChild([&call]() -> std::string {
         try {
-            result = call();
+            return call();
         } catch (const ElvarinException& error) {
-            result = error.Message();
+            return error.Message();
         } catch (const std::exception& error) {
-            result = error.what();
+            return error.what();
         }
-        for (std::size_t written = 0; written < result.size();) {
-            const ssize_t count = write(ends[1], result.data() + written, result.size() - written);
-            if (count <= 0) {
-                _exit(1);
-            }
-            written += static_cast<std::size_t>(count);
-        }
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t count; child > 0 && (count = read(ends[0], buffer, sizeof buffer)) > 0;) {
-        result.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(ends[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        return "no child process";
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return result;
-    }
-    return result + " (the child ended with status " + std::to_string(status) + ")";
+    });
 }
 
 // For a forked child of root: the user, in the groups given, the first its own.

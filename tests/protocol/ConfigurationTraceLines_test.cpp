@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,23 +28,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-// The logger reads its levels once, at load: these tests run again in a child whose protocol
-// log is at trace, and make their checks there.
-bool InTraceChild() {
-    const char* level = std::getenv("TAV_PROTOCOL_LOG_LEVEL");
-    return level != nullptr && std::string(level) == "trace";
-}
-
-void RunInTraceChild() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const TavTest::ChildResult child =
-        TavTest::RunChild(std::filesystem::read_symlink("/proc/self/exe"),
-                          {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
-                          {{"TAV_PROTOCOL_LOG_LEVEL", "trace"}});
-    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
-    EXPECT_THAT(child.out, HasSubstr("[  PASSED  ] 1 test"));
-}
-
 std::vector<std::string> LinesWith(const TavTest::LogCapture& log, const std::string& text) {
     std::vector<std::string> lines;
     for (const std::string& message : log.Messages()) {
@@ -60,8 +41,7 @@ std::vector<std::string> LinesWith(const TavTest::LogCapture& log, const std::st
 // A refused block can be read in the log: the writer logs it whole before it checks it. A reader
 // that lacks the command refuses before that.
 TEST(ConfigurationTraceLinesTest, BlockWritersLogTheBlockBeforeTheirChecks) {
-    if (!InTraceChild()) {
-        RunInTraceChild();
+    if (!TavTest::InChildWith("TAV_PROTOCOL_LOG_LEVEL", "trace")) {
         return;
     }
     ReaderConfigurationBlock4 refused;
@@ -96,8 +76,7 @@ TEST(ConfigurationTraceLinesTest, BlockWritersLogTheBlockBeforeTheirChecks) {
 
 // Two lines log readers look for as they have always been written.
 TEST(ConfigurationTraceLinesTest, FacadeLinesKeepTheirFamiliarForm) {
-    if (!InTraceChild()) {
-        RunInTraceChild();
+    if (!TavTest::InChildWith("TAV_PROTOCOL_LOG_LEVEL", "trace")) {
         return;
     }
     TavTest::FacadeOnSimulatedReader reader(1);

@@ -9,25 +9,14 @@
 #include "facade/ProtocolFacade.h"
 #include "facade/ProtocolFacadeExports.h"
 #include "support/FacadeTestTransport.h"
+#include "support/ThreadWaits.h"
 
 namespace {
 
 namespace Exports = TavProtocol::Exports;
 using TavProtocol::ProtocolFacade;
+using TavTest::WaitUntil;
 using TavProtocol::ProtocolHandle;
-
-// Polls until the condition holds; the threads it waits for make progress on their own.
-template <typename Condition>
-bool Eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A wrapper whose operation meets the facade's "being destroyed" guard returns that as a record:
 // the guard's exception never reaches the caller's thread.
@@ -57,11 +46,11 @@ TEST(ProtocolExportsThreadedTest, AnOperationRefusedByADestructionIsARecord) {
     const long before = watch.use_count();
     unsigned char bitCount = 0x77;
     auto waiting = std::async(std::launch::async, [&] { return Exports::GetCardBitCount(handle, &bitCount); });
-    ASSERT_TRUE(Eventually([&] { return watch.use_count() >= before + 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return watch.use_count() >= before + 2; }));
 
     // C unregisters the facade, marks it and waits for the lock too.
     auto destroying = std::async(std::launch::async, [&] { Exports::DestroyProtocolInstance(handle); });
-    ASSERT_TRUE(Eventually([&] { return ProtocolFacade::GetInstance(handle) == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return ProtocolFacade::GetInstance(handle) == nullptr; }));
     // The mark follows the unregistering at once; leave it ample time before the lock is freed.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     release.set_value();

@@ -1,14 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -26,28 +22,20 @@
 #include "reader/TimeLimit.h"
 #include "support/ChildProcess.h"
 #include "support/LogCapture.h"
+#include "support/ThreadWaits.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using TavTest::FutexWaitValue;
 using TavTest::ReaderOnSimulator;
+using TavTest::WaitUntil;
 using TavTest::Wire;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Size = TavProtocol::GetCardDataSizeParameters;
 
 constexpr auto kPoll = 200ms;
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 void Present(ReaderOnSimulator& simulated, uint8_t first) {
     simulated.sim.Model()->presentedCards.push_back({0x0001, 26, {first, 0x22, 0x33, 0xC0}});
@@ -291,34 +279,6 @@ TEST(ReaderCallbacks, CallsWhileADestroyWaitsForACallbackAreRefusedAsBeingDestro
     destroyer.join();
 }
 
-// A poll's failure is only logged, at error level, and the logger reads its levels once, at load:
-// a test that waits for one runs again in a child whose reader log is at error.
-bool InErrorLogChild() {
-    const char* level = std::getenv("TAV_LOG_LEVEL");
-    return level != nullptr && std::string(level) == "error";
-}
-
-void RunInErrorLogChild() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const TavTest::ChildResult child =
-        TavTest::RunChild(std::filesystem::read_symlink("/proc/self/exe"),
-                          {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
-                          {{"TAV_LOG_LEVEL", "error"}});
-    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
-    EXPECT_THAT(child.out, HasSubstr("[  PASSED  ] 1 test"));
-}
-
-// Whether the thread is in pthread_join for the thread of that id: glibc waits on the futex that
-// holds the joined thread's id until the kernel clears it.
-bool IsJoining(pid_t thread, pid_t joined) {
-    std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    std::string word;
-    std::string expected;
-    state >> number >> word >> word >> expected;
-    return number == SYS_futex && std::strtol(expected.c_str(), nullptr, 16) == joined;
-}
-
 std::size_t PollsRefusedAsBeingDestroyed(const TavTest::LogCapture& log) {
     std::size_t count = 0;
     for (const std::string& message : log.Messages()) {
@@ -332,8 +292,8 @@ std::size_t PollsRefusedAsBeingDestroyed(const TavTest::LogCapture& log) {
 // the callback going on: every poll in that window is refused by the mark. Not one more phrase goes
 // to the reader, and a card shown then reaches no subscriber of a reader being destroyed.
 TEST(ReaderCallbacks, PollsWhileADestroyWaitsToStopThemReadNothing) {
-    if (!InErrorLogChild()) {
-        RunInErrorLogChild();
+    // A poll's failure is only logged, at error level.
+    if (!TavTest::InChildWith("TAV_LOG_LEVEL", "error")) {
         return;
     }
     const TavTest::TimeLimit limit(30s);
@@ -363,8 +323,10 @@ TEST(ReaderCallbacks, PollsWhileADestroyWaitsToStopThemReadNothing) {
         subscriberThread = ::gettid();
         reader.OnCredentialPresented(joining.Callback(), Size::Long);
     });
-    ASSERT_TRUE(WaitUntil([&] { return subscriberThread != 0 && IsJoining(subscriberThread, callbackThread); }))
-        << "the subscription never waited for the callback's thread";
+    // A join sleeps on the joined thread's id until the kernel clears it.
+    ASSERT_TRUE(WaitUntil([&] {
+        return subscriberThread != 0 && FutexWaitValue(subscriberThread) == static_cast<unsigned long>(callbackThread);
+    })) << "the subscription never waited for the callback's thread";
     void* const handle = simulated.handle;
     std::thread destroyer([handle] { Tav::AbstractReader::DestroyInstance(handle); });
     ASSERT_TRUE(

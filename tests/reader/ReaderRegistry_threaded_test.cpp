@@ -1,8 +1,6 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/sink.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -10,9 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,11 +29,14 @@
 #include "support/InProcessTransport.h"
 #include "support/ScopedTransportOverride.h"
 #include "support/TempDir.h"
+#include "support/ThreadWaits.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using TavTest::FutexWaitValue;
 using TavTest::ReaderOnSimulator;
+using TavTest::WaitUntil;
 using TavTest::Wire;
 using Size = TavProtocol::GetCardDataSizeParameters;
 
@@ -394,28 +392,6 @@ TEST_P(Overtaken, ThrowsAtItsFirstStepAfterTheClose) {
 INSTANTIATE_TEST_SUITE_P(Table, Overtaken, ::testing::ValuesIn(kOvertaken),
                          [](const ::testing::TestParamInfo<OvertakenCase>& info) { return info.param.name; });
 
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-// Whether the thread waits to lock a contended mutex: glibc sleeps on the mutex word with the
-// value 2 (the sanitizers' own locks wait for other values).
-bool IsWaitingForAMutex(pid_t thread) {
-    std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    std::string word;
-    std::string expected;
-    state >> number >> word >> word >> expected;
-    return number == SYS_futex && std::strtoul(expected.c_str(), nullptr, 16) == 2;
-}
-
 // The second caller waits for the population the first holds; by the time it gets it the close has
 // come, and it is refused as any call after a close, not sent to read through a facade that is gone.
 TEST_F(OvertakenByClose, AMetadataReadWaitingForAnotherIsRefusedWhenTheCloseCameMeanwhile) {
@@ -432,7 +408,8 @@ TEST_F(OvertakenByClose, AMetadataReadWaitingForAnotherIsRefusedWhenTheCloseCame
         waiterThread = ::gettid();
         outcome = Outcome([&] { reader_->GetMetadataStruct(true); });
     });
-    EXPECT_TRUE(WaitUntil([&] { return waiterThread != 0 && IsWaitingForAMutex(waiterThread); }))
+    // glibc sleeps on a contended mutex with the value 2 (the sanitizers' own locks with others).
+    EXPECT_TRUE(WaitUntil([&] { return waiterThread != 0 && FutexWaitValue(waiterThread) == 2; }))
         << "the second metadata read never waited for the first";
     std::thread closer([this] { reader_->Close(); });
     // Unregistered only after the reader let go of its facade.
@@ -486,28 +463,11 @@ private:
     std::shared_ptr<Sink> sink_;
 };
 
-// The logger reads its levels once, at load: a test held at a debug line runs again in a child
-// whose reader log is at debug.
-bool InDebugLogChild() {
-    const char* level = std::getenv("TAV_LOG_LEVEL");
-    return level != nullptr && std::string(level) == "debug";
-}
-
-void RunInDebugLogChild() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const TavTest::ChildResult child =
-        TavTest::RunChild(std::filesystem::read_symlink("/proc/self/exe"),
-                          {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
-                          {{"TAV_LOG_LEVEL", "debug"}});
-    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
-    EXPECT_THAT(child.out, ::testing::HasSubstr("[  PASSED  ] 1 test"));
-}
-
 // The close comes after the population checked the reader and before it took the facade: no
 // exchange is under way for the close to wait for, and the population finds no facade to read.
 TEST_F(OvertakenByClose, AMetadataReadOvertakenBeforeItTakesTheFacadeFails) {
-    if (!InDebugLogChild()) {
-        RunInDebugLogChild();
+    // Held at a debug line.
+    if (!TavTest::InChildWith("TAV_LOG_LEVEL", "debug")) {
         return;
     }
     const TavTest::TimeLimit limit(30s);

@@ -20,12 +20,14 @@
 #include "common/FixedText.h"
 #include "reader/ReaderOnSimulator.h"
 #include "reader/TimeLimit.h"
+#include "support/ThreadWaits.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using TavSim::PresentedCard;
 using TavTest::ReaderOnSimulator;
+using TavTest::WaitUntil;
 using TavTest::Wire;
 using Bytes = std::vector<uint8_t>;
 using Size = TavProtocol::GetCardDataSizeParameters;
@@ -188,17 +190,6 @@ void Deliver(const uint8_t* cardData, uint32_t bitCount) {
 std::vector<CardRead> Delivered() {
     const std::lock_guard lock(deliveredMutex);
     return delivered;
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 // The subscription's first poll is the torn read; two more show what it does next.

@@ -1,17 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Tavelin.h"
 #include "common/FixedText.h"
+#include "support/ChildProcess.h"
 #include "support/FakeSysfsTree.h"
 #include "support/SanitizerRuntime.h"
 #include "support/UsbSysfsNamespace.h"
@@ -68,43 +67,6 @@ TEST(UsbReaderDiscovery, CountThenCopyAndACountThatDiffersIsADiscoveryFailure) {
     EXPECT_EQ(ReadFixedField(result.InnerExceptionType), "InvalidArgument");
 }
 
-// What the call returned or threw, as a forked child found it; how the child ended when it did not
-// say. The child may change its own mounts and limits: they go with it.
-std::string InForkedChild(const std::function<std::string()>& call) {
-    int ends[2];
-    if (pipe(ends) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        const std::string said = call();
-        for (std::size_t written = 0; written < said.size();) {
-            const ssize_t count = write(ends[1], said.data() + written, said.size() - written);
-            if (count <= 0) {
-                _exit(1);
-            }
-            written += static_cast<std::size_t>(count);
-        }
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t count; child > 0 && (count = read(ends[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(ends[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        return "no child process";
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return said + " (child ended with status " + std::to_string(status) + ")";
-    }
-    return said;
-}
-
 constexpr const char* kCannotIsolate = "cannot isolate /sys";
 
 // The address space this process has mapped, from /proc/self/status.
@@ -126,7 +88,7 @@ TEST(UsbReaderDiscovery, AScanThatRunsOutOfMemoryIsAFailureNotAShortList) {
     if (!TavTest::SanitizerRuntime().empty()) {
         GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than the lowered limit leaves";
     }
-    const std::string outcome = InForkedChild([]() -> std::string {
+    const std::string outcome = TavTest::InForkedChild([]() -> std::string {
         if (TavTest::IsolateUsbSysfs(false) != 0) {
             return kCannotIsolate;
         }

@@ -1,12 +1,16 @@
 #include "support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -113,6 +117,61 @@ ChildResult RunChild(const std::filesystem::path& program, const std::vector<std
         result.err += "\n(killed after 30 s)\n";
     }
     return result;
+}
+
+std::string InForkedChild(const std::function<std::string()>& call, unsigned limitSeconds) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        alarm(limitSeconds);
+        const std::string said = call();
+        for (std::size_t written = 0; written < said.size();) {
+            const ssize_t count = write(ends[1], said.data() + written, said.size() - written);
+            if (count <= 0) {
+                _exit(1);
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t count; child > 0 && (count = read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (count < 0 && errno != EINTR) {
+            break;
+        }
+        said.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    }
+    close(ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return said + " (no child process)";
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+        return said + " (the call had not returned after " + std::to_string(limitSeconds) + " s)";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return said + " (the child ended with status " + std::to_string(status) + ")";
+    }
+    return said;
+}
+
+bool InChildWith(const std::string& variable, const std::string& value) {
+    if (const char* set = std::getenv(variable.c_str()); set != nullptr && set == value) {
+        return true;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const ChildResult child =
+        RunChild(std::filesystem::read_symlink("/proc/self/exe"),
+                 {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()}, {{variable, value}});
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_THAT(child.out, ::testing::HasSubstr("[  PASSED  ] 1 test"));
+    return false;
 }
 
 std::filesystem::path TestProgram(const std::string& name) {

@@ -5,13 +5,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -21,6 +19,7 @@
 #include "Exception.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SerialDefinition.h"
+#include "support/ChildProcess.h"
 #include "support/OpenDescriptorCount.h"
 #include "transport/SerialTransport.h"
 #include "transport/TransportException.h"
@@ -128,53 +127,17 @@ std::string FailureOf(Call call) {
 // returns, and the text then says so.
 template <typename Call>
 std::string FailureWithoutDescriptors(Call call) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return "no child process";
-    }
-    if (child == 0) {
-        ::close(ends[0]);
-        ::alarm(10);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 0;
-        const std::string text = ::setrlimit(RLIMIT_NOFILE, &limit) == 0
-                                     ? FailureOf(call)
-                                     : "open-file limit not lowered: " + std::generic_category().message(errno);
-        for (std::size_t sent = 0; sent < text.size();) {
-            const ssize_t count = ::write(ends[1], text.data() + sent, text.size() - sent);
-            if (count <= 0) {
-                break;
+    return TavTest::InForkedChild(
+        [&call]() -> std::string {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = 0;
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return "open-file limit not lowered: " + std::generic_category().message(errno);
             }
-            sent += static_cast<std::size_t>(count);
-        }
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
-        if (count < 0 && errno != EINTR) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) {
-        return text + " [child not waited for]";
-    }
-    if (WIFSIGNALED(status)) {
-        text += WTERMSIG(status) == SIGALRM ? " [the call had not returned after 10 s]"
-                                            : " [child ended by signal " + std::to_string(WTERMSIG(status)) + "]";
-    }
-    return text;
+            return FailureOf(call);
+        },
+        10);
 }
 
 template <typename Action>

@@ -354,7 +354,8 @@ TEST_F(UpgradeFirmwareTest, StreamThatBreaksMidwayFailsTheUpgradeWithoutEndingTh
     // Ten of the image's 21 bytes come before the break: one line goes out, the next is cut.
     BreakingStreamBuffer source(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A", 10));
     std::istream input(&source);
-    // Should the break go unseen the phrases never end: the reader leaves at copy 90, long after the image.
+    // Should the break go unseen the phrases never end: the reader goes away at its 90th phrase, long
+    // after the image.
     rig_->frontEnd.InjectFault(FaultTrigger::OnPhrase(90), Fault::DeviceGone());
     TavProtocol::UpgradeFirmwareWithFeatureReportProtocol command(&input,
                                                                   std::make_unique<TavTest::RecordingTimeDelay>());

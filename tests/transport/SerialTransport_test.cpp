@@ -21,6 +21,7 @@
 #include "sim/SerialDefinition.h"
 #include "support/ChildProcess.h"
 #include "support/OpenDescriptorCount.h"
+#include "support/SanitizerRuntime.h"
 #include "transport/SerialTransport.h"
 #include "transport/TransportException.h"
 
@@ -449,6 +450,11 @@ TEST(SerialTransportLineFailureTest, AFailedReadFailsReceiveWithTheLinesError) {
 // A write the line stops taking waits for the line to take more. When that wait is refused, the
 // transmit fails at once with the reason, never with the time-out of a line that stayed full.
 TEST(SerialTransportLineFailureTest, ARefusedWaitOnAFullLineFailsTransmitWithTheReason) {
+    if (!TavTest::SanitizerRuntime().empty()) {
+        // The message of the line's error is read through a check of its type, which probes memory
+        // through a pipe: a child with no descriptor left to open reports a false bad type.
+        GTEST_SKIP() << "under a sanitizer, which needs descriptors of its own";
+    }
     TavTest::PseudoTerminal pty;
     // A rate that sends the phrase in well under a second: a refusal taken for a full line would
     // hold the transmit for its deadline of little over a second before failing it.

@@ -230,6 +230,12 @@ TEST_F(SerialBinaryCardsTest, QueuedIdFailures) {
     frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(3), Fault::ShortReply(10), 1);
     EXPECT_EQ(read(),
               (ProtocolFailure{"Response phrase at index 3 is 10 bytes but should be 11", kFile, "ValidateResponse"}));
+    // A byte after the status word still holds the echo and 90 00 where they belong: only the
+    // length tells this part from a whole one.
+    frontEnd_.ClearReceived();
+    frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(3), Fault::TrailingBytes(1), 1);
+    EXPECT_EQ(read(),
+              (ProtocolFailure{"Response phrase at index 3 is 12 bytes but should be 11", kFile, "ValidateResponse"}));
     frontEnd_.ClearReceived();
     frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(3), Fault::ShortReply(0), 1);
     EXPECT_EQ(read(), (ProtocolFailure{"Response phrase at index 3 is empty", kFile, "ValidateResponse"}));

@@ -116,6 +116,7 @@ TEST_F(SerialBinaryIdentityTest, SupportedCardsArePagedUntilTwoZeroBytes) {
         std::vector<uint16_t> stored;
         std::vector<uint16_t> expected;
         std::size_t pages;
+        std::size_t trailing = 0;  // zero bytes after the first page's status word
     };
     const Case cases[] = {
         {{0x0001, 0x0002}, {0x0001, 0x0002}, 1},
@@ -124,10 +125,16 @@ TEST_F(SerialBinaryIdentityTest, SupportedCardsArePagedUntilTwoZeroBytes) {
         {{0x0101, 0x0101, 0x0101}, {0x0101, 0x0101, 0x0101}, 1},                  // the end in the page's last code
         // The echoed page index 00 and the low byte 00 of 0x0100 look like the end: one page.
         {{0x0100, 0x0005, 0x0006, 0x0007, 0x0008}, {0x0100, 0x0005, 0x0006, 0x0007}, 1},
+        // What follows the status word is no part of the page: neither a code (90 00 is none) nor the end.
+        {{0x0001, 0x0002, 0x0003, 0x0004, 0x0005}, {0x0001, 0x0002, 0x0003, 0x0004, 0x0005}, 2, 1},
+        {{0x0001, 0x0002, 0x0003, 0x0004, 0x0005}, {0x0001, 0x0002, 0x0003, 0x0004, 0x0005}, 2, 3},
     };
     for (const auto& c : cases) {
         reader_.Model()->supportedCardTypes = c.stored;
         frontEnd_.ClearReceived();
+        if (c.trailing > 0) {
+            frontEnd_.InjectFault(TavSim::FaultTrigger::OnPhrase(0), Fault::TrailingBytes(c.trailing), 1);
+        }
         EXPECT_EQ(Read(GetSupportedCardsWithSerialBinaryProtocol()), c.expected);
         const Frames wire = Wire();
         ASSERT_EQ(wire.size(), c.pages);

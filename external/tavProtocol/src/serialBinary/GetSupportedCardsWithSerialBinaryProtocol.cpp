@@ -15,16 +15,18 @@ namespace {
 
 constexpr const char* kInvalidPage = "Invalid ACK data received from reader after GetSupportedCards command";
 
-// Echoed instruction and page index, the codes, then the status word.
+// Echoed instruction and page index, the codes, then the status word. Whatever a reply holds after
+// the status word is no part of the page: neither a code nor the end of the list.
 constexpr std::size_t kEchoBytes = 2;
 constexpr std::size_t kStatusWordBytes = 2;
+constexpr std::size_t kStatusWordOffset = 11;
 
 // A page echoes its index, as the request carried it.
 uint8_t PageIndex(std::size_t page) { return static_cast<uint8_t>(page); }
 
 bool IsPage(const std::vector<uint8_t>& reply, std::size_t page) {
     const ReplyReader reader(reply, kInvalidPage, TAV_CHECK_SITE);
-    return reader.Matches(0, {0x09, 0x04, PageIndex(page)}) && reader.Matches(11, {0x90, 0x00});
+    return reader.Matches(0, {0x09, 0x04, PageIndex(page)}) && reader.Matches(kStatusWordOffset, {0x90, 0x00});
 }
 
 // The end of the list: two adjacent zero bytes anywhere between the echo and the status word, the
@@ -34,7 +36,9 @@ bool IsLastPage(const std::vector<uint8_t>& reply) {
     if (page.Size() < kEchoBytes + kStatusWordBytes) {
         return false;
     }
-    const auto body = page.Between(kEchoBytes, kStatusWordBytes);
+    // Up to the status word: where it stands, or the last two bytes of a reply too short to hold it.
+    const std::size_t end = std::min(page.Size() - kStatusWordBytes, kStatusWordOffset);
+    const auto body = page.Between(kEchoBytes, page.Size() - end);
     return std::adjacent_find(body.begin(), body.end(), [](uint8_t a, uint8_t b) { return a == 0x00 && b == 0x00; }) !=
            body.end();
 }
@@ -75,7 +79,7 @@ std::vector<uint16_t> GetSupportedCardsWithSerialBinaryProtocol::GetResult() {
     std::vector<uint16_t> codes;
     for (const auto& page : responsePhrases_) {
         const ReplyReader reply(page, kInvalidPage, TAV_CHECK_SITE);
-        for (std::size_t offset = 3; offset + 2 < reply.Size(); offset += 2) {
+        for (std::size_t offset = 3; offset + 2 < reply.Size() && offset + 2 <= kStatusWordOffset; offset += 2) {
             if (const uint16_t code = reply.LittleEndian16(offset); code != 0) {
                 codes.push_back(code);
             }

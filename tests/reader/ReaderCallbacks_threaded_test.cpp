@@ -32,7 +32,6 @@ using TavTest::ReaderOnSimulator;
 using TavTest::WaitUntil;
 using TavTest::Wire;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using Size = TavProtocol::GetCardDataSizeParameters;
 
 constexpr auto kPoll = 200ms;
